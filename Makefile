@@ -1,0 +1,42 @@
+# Thin wrapper over CMake so that a fresh Debian machine needs one command per goal.
+JOBS      ?= $(shell nproc)
+BUILD     ?= build
+ASAN_BUILD = build-asan
+GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
+# CTest and the demo need an X display for OpenGL; start a virtual one when there is none.
+XRUN      := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1920x1080x24")
+DEMO      ?= examples/demo
+
+.PHONY: all deps build test check-asan demo bench clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+build: deps
+	cmake -S . -B $(BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	cd $(BUILD) && $(XRUN) ctest --output-on-failure -j $(JOBS)
+
+check-asan: deps
+	cmake -S . -B $(ASAN_BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DKELVO_SANITIZE=ON
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		$(XRUN) ctest --output-on-failure -j $(JOBS) -LE no-asan
+
+demo: build
+	@if [ -n "$(DISPLAY)" ]; then \
+		$(BUILD)/bin/kelvo $(DEMO); \
+	else \
+		xvfb-run -a -s "-screen 0 1920x1080x24" $(BUILD)/bin/kelvo --headless --frames 180 --screenshot $(BUILD)/demo.png $(DEMO) && \
+		echo "No display: the demo's frame 180 is in $(BUILD)/demo.png"; \
+	fi
+
+bench: build
+	$(XRUN) $(BUILD)/bin/kelvo-bench --out bench/results
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)
