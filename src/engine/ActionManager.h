@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Action.h"
+
+#include <vector>
+
+namespace engine {
+
+class Node;
+
+// Runs the actions of all nodes, advancing them by each frame's dt. A paused target's actions wait.
+class ActionManager
+{
+public:
+    void addAction(const ActionPtr &action, Node *target, bool paused);
+    void removeAction(const ActionPtr &action);
+    void removeActionByTag(int tag, Node *target);
+    void removeAllActionsFromTarget(Node *target);
+    void removeAllActions();
+    ActionPtr actionByTag(int tag, const Node *target) const;
+    int numberOfRunningActionsInTarget(const Node *target) const;
+
+    void pauseTarget(Node *target);
+    void resumeTarget(Node *target);
+    bool isTargetPaused(const Node *target) const;
+
+    void update(float dt);
+
+private:
+    struct Entry
+    {
+        ActionPtr action;
+        Node *target;
+        bool removed = false;
+    };
+    void stopEntry(Entry &entry);
+    void compact();
+
+    std::vector<Entry> m_entries;
+    std::vector<Node *> m_pausedTargets;
+    bool m_updating = false;
+};
+
+} // namespace engine

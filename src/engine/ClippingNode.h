@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Node.h"
+
+#include <QRectF>
+
+namespace engine {
+
+class ClippingNode;
+using ClippingNodePtr = std::shared_ptr<ClippingNode>;
+
+// While clipping is on, its subtree is drawn only inside the clipping region. The region is a
+// rectangle in the node's own space (y up, x/y its bottom-left corner); it is clipped as the
+// axis-aligned window rectangle that holds it, so a rotated clipping node clips to the bounding box
+// of its rotated region.
+class ClippingNode : public Node
+{
+public:
+    static ClippingNodePtr create();
+
+    bool isClippingEnabled() const { return m_clipping; }
+    void setClippingEnabled(bool enabled) { m_clipping = enabled; }
+    QRectF clippingRegion() const { return m_region; }
+    void setClippingRegion(const QRectF &region) { m_region = region; }
+
+    // The clipping region in window coordinates for a node-to-world transform.
+    QRectF windowClipRect(const QTransform &nodeToWorld) const;
+
+protected:
+    void visit(Renderer &renderer, const QTransform &parentToWorld, uint8_t parentOpacity) override;
+
+private:
+    bool m_clipping = false;
+    QRectF m_region;
+};
+
+} // namespace engine

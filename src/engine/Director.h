@@ -1,0 +1,120 @@
+#pragma once
+
+#include "ActionManager.h"
+#include "Configuration.h"
+#include "KeypadDispatcher.h"
+#include "Label.h"
+#include "Scene.h"
+#include "Scheduler.h"
+#include "SpriteFrameCache.h"
+#include "TextureCache.h"
+#include "TouchDispatcher.h"
+
+#include <QSizeF>
+#include <deque>
+#include <memory>
+
+namespace engine {
+
+class Renderer;
+
+// The engine's one shared object: it runs the scene and owns the scheduler, the action manager, the
+// caches, the configuration and the input dispatchers. The host's frame loop calls update(dt) and
+// then drawScene() while isAnimating(); the host, not the director, sets up and finishes the frame
+// (Renderer::beginFrame/endFrame) so the same call can draw into a window or a render texture.
+class Director
+{
+public:
+    static constexpr int FrameRateWindow = 30; // frames the measured rate averages over
+
+    static Director &instance();
+    // Replaces the shared instance with a fresh one (tests). Nodes of the old scene are cleaned up.
+    static void resetInstance();
+
+    Director();
+    ~Director();
+    Director(const Director &) = delete;
+    Director &operator=(const Director &) = delete;
+
+    // Window size in points (y up, origin bottom-left).
+    QSizeF windowSize() const { return m_windowSize; }
+    // The window changed size; the running scene follows.
+    void reshape(const QSizeF &size);
+
+    double animationInterval() const { return m_animationInterval; }
+    void setAnimationInterval(double seconds);
+
+    // Runs `scene`; with a scene already running this replaces it.
+    void runWithScene(const ScenePtr &scene);
+    void replaceScene(const ScenePtr &scene);
+    const ScenePtr &runningScene() const { return m_runningScene; }
+
+    // Paused: no scheduled updates and no actions; the scene is still drawn.
+    void pause();
+    void resume();
+    bool isPaused() const { return m_paused; }
+
+    // Whether the host's frame loop should run.
+    void stopAnimation() { m_animating = false; }
+    void startAnimation() { m_animating = true; }
+    bool isAnimating() const { return m_animating; }
+
+    // Leaves the running scene (onExit and clean-up) and stops the frame loop for good.
+    void end();
+    bool hasEnded() const { return m_ended; }
+
+    qreal contentScaleFactor() const { return m_contentScaleFactor; }
+    void setContentScaleFactor(qreal factor);
+
+    // Frames per second, averaged over the dt of the last FrameRateWindow frames (0 before any).
+    float frameRate() const { return m_frameRate; }
+    // The frame-rate label in the window's bottom-left corner.
+    bool isDisplayingStats() const { return m_displayStats; }
+    void setDisplayStats(bool display);
+    // The frame-rate label while it is shown, else null.
+    const LabelPtr &statsLabel() const { return m_statsLabel; }
+
+    // One frame's logic: actions, then scheduled updates (unless paused); also measures the rate.
+    void update(float dt);
+    // Visits and draws the running scene, then the frame-rate label.
+    void drawScene(Renderer &renderer);
+
+    Scheduler &scheduler() { return m_scheduler; }
+    ActionManager &actionManager() { return m_actionManager; }
+    TextureCache &textureCache() { return m_textureCache; }
+    SpriteFrameCache &spriteFrameCache() { return m_spriteFrameCache; }
+    Configuration &configuration() { return m_configuration; }
+    TouchDispatcher &touchDispatcher() { return m_touchDispatcher; }
+    KeypadDispatcher &keypadDispatcher() { return m_keypadDispatcher; }
+
+    // Drops cached textures and frames nobody holds (low memory, or on request).
+    void purgeCachedData();
+
+private:
+    void measureFrame(float dt);
+    void updateStatsLabel();
+    void leaveRunningScene();
+
+    Scheduler m_scheduler;
+    ActionManager m_actionManager;
+    TextureCache m_textureCache;
+    SpriteFrameCache m_spriteFrameCache;
+    Configuration m_configuration;
+    TouchDispatcher m_touchDispatcher;
+    KeypadDispatcher m_keypadDispatcher;
+
+    QSizeF m_windowSize{480, 320};
+    double m_animationInterval = 1.0 / 60;
+    ScenePtr m_runningScene;
+    bool m_paused = false;
+    bool m_animating = true;
+    bool m_ended = false;
+    qreal m_contentScaleFactor = 1;
+    std::deque<float> m_frameDts;
+    float m_frameDtSum = 0;
+    float m_frameRate = 0;
+    bool m_displayStats = false;
+    LabelPtr m_statsLabel;
+};
+
+} // namespace engine

@@ -1,0 +1,195 @@
+#pragma once
+
+#include "Color3B.h"
+
+#include <QPointF>
+#include <QSizeF>
+#include <QTransform>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class Action;
+class Renderer;
+class Node;
+using NodePtr = std::shared_ptr<Node>;
+using ActionPtr = std::shared_ptr<Action>;
+
+// A scene-graph node. Parents own their children (shared_ptr); a child knows its parent by a plain
+// pointer that the parent clears when it lets the child go.
+//
+// Coordinates: y points up, the window's origin is its bottom-left corner. A node's local space has
+// its origin at the bottom-left corner of its content box; the anchor point (normalised in the content
+// size) is the pivot of rotation and scale and, when the anchor is relative (the default for plain
+// nodes), the point that sits at `position()` in the parent. Rotation is in degrees, clockwise.
+//
+// Children are kept sorted by z order; children of equal z keep the order they were added in, and a
+// reordered child goes after the others of its new z.
+//
+// Opacity cascades: a node is drawn with its own opacity times its ancestors' (each 0-255). Colour
+// does not cascade: it tints only the node's own drawing.
+class Node : public std::enable_shared_from_this<Node>
+{
+public:
+    static constexpr int InvalidTag = -1;
+
+    static NodePtr create();
+    Node();
+    virtual ~Node();
+
+    Node(const Node &) = delete;
+    Node &operator=(const Node &) = delete;
+
+    // Tree.
+    void addChild(const NodePtr &child);
+    void addChild(const NodePtr &child, int zOrder);
+    void addChild(const NodePtr &child, int zOrder, int tag);
+    // `cleanup` stops the removed subtree's actions and scheduled work.
+    void removeChild(Node *child, bool cleanup = true);
+    void removeChildByTag(int tag, bool cleanup = true);
+    void removeAllChildren(bool cleanup = true);
+    void removeFromParent(bool cleanup = true);
+    void reorderChild(Node *child, int zOrder);
+    NodePtr childByTag(int tag) const;
+    const std::vector<NodePtr> &children() const { return m_children; }
+    int childCount() const { return int(m_children.size()); }
+    NodePtr lastChild() const;
+    Node *parent() const { return m_parent; }
+
+    // Geometry.
+    QPointF position() const { return m_position; }
+    void setPosition(const QPointF &position);
+    void setPositionX(qreal x);
+    void setPositionY(qreal y);
+    qreal rotation() const { return m_rotation; }
+    void setRotation(qreal degreesClockwise);
+    qreal scaleX() const { return m_scaleX; }
+    qreal scaleY() const { return m_scaleY; }
+    void setScaleX(qreal scale);
+    void setScaleY(qreal scale);
+    void setScale(qreal scale);
+    QPointF anchorPoint() const { return m_anchorPoint; }
+    void setAnchorPoint(const QPointF &normalised);
+    QPointF anchorPointInPoints() const;
+    // A relative anchor places the anchor point at `position()`; otherwise the content box's
+    // bottom-left corner sits there and the anchor is only the pivot of rotation and scale.
+    bool isRelativeAnchorPoint() const { return m_relativeAnchorPoint; }
+    void setRelativeAnchorPoint(bool relative);
+    QSizeF contentSize() const { return m_contentSize; }
+    virtual void setContentSize(const QSizeF &size);
+
+    // Stored for callers that order by depth; the 2D renderer draws in tree order regardless.
+    float vertexZ() const { return m_vertexZ; }
+    void setVertexZ(float z) { m_vertexZ = z; }
+
+    int zOrder() const { return m_zOrder; }
+    int tag() const { return m_tag; }
+    void setTag(int tag) { m_tag = tag; }
+
+    bool isVisible() const { return m_visible; }
+    void setVisible(bool visible) { m_visible = visible; }
+
+    // A node that is not drawable draws nothing of its own; its children are still drawn.
+    bool isDrawable() const { return m_drawable; }
+    void setDrawable(bool drawable) { m_drawable = drawable; }
+
+    uint8_t opacity() const { return m_opacity; }
+    virtual void setOpacity(uint8_t opacity);
+    // Own opacity times the ancestors' displayed opacity.
+    uint8_t displayedOpacity() const;
+    Color3B color() const { return m_color; }
+    virtual void setColor(Color3B color);
+
+    void *userData() const { return m_userData; }
+    void setUserData(void *data) { m_userData = data; }
+
+    // Keeps this node upright against `ancestor`'s rotation (and that of the nodes between it and this
+    // node) while it still follows their positions. Exact for uniform scales. Null clears it.
+    void cancelRotationOf(Node *ancestor);
+    void clearCancelledRotation() { cancelRotationOf(nullptr); }
+    Node *rotationCancelledAncestor() const { return m_cancelledRotationAncestor; }
+
+    // Transforms. The local transform is cached and recomputed lazily after a change;
+    // updateTransform() recomputes it at once.
+    QTransform nodeToParentTransform() const;
+    QTransform nodeToWorldTransform() const;
+    QTransform worldToNodeTransform() const;
+    QPointF convertToWorldSpace(const QPointF &nodePoint) const;
+    QPointF convertToNodeSpace(const QPointF &worldPoint) const;
+    void updateTransform();
+
+    // Life in a running scene.
+    bool isRunning() const { return m_running; }
+    virtual void onEnter();
+    virtual void onExit();
+    // Stops this subtree's actions and scheduled work.
+    virtual void cleanup();
+
+    // Actions, run by the director's action manager on engine frames.
+    ActionPtr runAction(const ActionPtr &action);
+    void stopAllActions();
+    void stopAction(const ActionPtr &action);
+    void stopActionByTag(int tag);
+    ActionPtr actionByTag(int tag) const;
+    int numberOfRunningActions() const;
+
+    // Per-frame update: update(dt) is called every frame while scheduled; lower priorities run first.
+    void scheduleUpdate(int priority = 0);
+    void unscheduleUpdate();
+    bool isUpdateScheduled() const { return m_updateScheduled; }
+    virtual void update(float dt);
+
+    // Pauses this node's actions and scheduled update (not its children's).
+    void pauseSchedulerAndActions();
+    void resumeSchedulerAndActions();
+
+    // Draws the subtree with the ancestors' transform and opacity.
+    void visit(Renderer &renderer);
+
+protected:
+    struct DrawState
+    {
+        QTransform nodeToWorld;
+        uint8_t opacity = 255; // displayed opacity of the node being drawn
+    };
+    // Draws children with z < 0, the node, then the other children; skips invisible subtrees.
+    virtual void visit(Renderer &renderer, const QTransform &parentToWorld, uint8_t parentOpacity);
+    // The node's own drawing; plain nodes draw nothing.
+    virtual void draw(Renderer &renderer, const DrawState &state);
+    QTransform worldTransformFor(const QTransform &parentToWorld) const;
+    virtual void childrenChanged() {}
+
+private:
+    void insertChild(const NodePtr &child, int zOrder);
+    void detachChild(const NodePtr &child, bool cleanup);
+    void markTransformDirty() { m_transformDirty = true; }
+    qreal cancelledAncestorRotation() const;
+
+    Node *m_parent = nullptr;
+    std::vector<NodePtr> m_children;
+    QPointF m_position;
+    qreal m_rotation = 0;
+    qreal m_scaleX = 1;
+    qreal m_scaleY = 1;
+    QPointF m_anchorPoint;
+    QSizeF m_contentSize;
+    bool m_relativeAnchorPoint = true;
+    float m_vertexZ = 0;
+    int m_zOrder = 0;
+    int m_tag = InvalidTag;
+    bool m_visible = true;
+    bool m_drawable = true;
+    uint8_t m_opacity = 255;
+    Color3B m_color;
+    void *m_userData = nullptr;
+    Node *m_cancelledRotationAncestor = nullptr;
+    bool m_running = false;
+    bool m_updateScheduled = false;
+    int m_updatePriority = 0;
+    mutable QTransform m_transform;
+    mutable bool m_transformDirty = true;
+};
+
+} // namespace engine

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "BlendFunc.h"
+#include "Node.h"
+#include "Quad.h"
+#include "SpriteFrame.h"
+#include "Texture.h"
+
+namespace engine {
+
+class Sprite;
+using SpritePtr = std::shared_ptr<Sprite>;
+
+// A textured rectangle: a texture rectangle (possibly rotated in its sheet, possibly trimmed) drawn
+// over the sprite's content size, which is the untrimmed size. The quad is computed in the sprite's
+// own space (localQuad()), so a batch can place and draw it as well.
+class Sprite : public Node
+{
+public:
+    // Null when the image cannot be loaded.
+    static SpritePtr create(const QString &imagePath);
+    // The whole texture.
+    static SpritePtr create(const TexturePtr &texture);
+    static SpritePtr create(const TexturePtr &texture, const QRectF &rect);
+    static SpritePtr create(const SpriteFramePtr &frame);
+    Sprite();
+
+    // Re-initialises from another file; false (and the sprite unchanged) when it cannot be loaded.
+    bool initWithFile(const QString &imagePath);
+
+    const TexturePtr &texture() const { return m_texture; }
+    // Keeps the texture rectangle; a sprite without one gets the whole texture.
+    void setTexture(const TexturePtr &texture);
+
+    QRectF textureRect() const { return m_rect; }
+    bool isTextureRectRotated() const { return m_rectRotated; }
+    // Sets content size to `untrimmedSize`; the rectangle is centred in it, moved by the offset.
+    void setTextureRect(const QRectF &rect);
+    void setTextureRect(const QRectF &rect, bool rotated, const QSizeF &untrimmedSize);
+    QPointF offsetPosition() const { return m_offset; }
+
+    // Shows a frame: its texture, rectangle, rotation, offset and untrimmed size.
+    void setDisplayFrame(const SpriteFramePtr &frame);
+    // The frame last set (null if the sprite was made otherwise).
+    SpriteFramePtr displayFrame() const { return m_frame; }
+    bool isFrameDisplayed(const SpriteFramePtr &frame) const;
+
+    bool isFlipX() const { return m_flipX; }
+    bool isFlipY() const { return m_flipY; }
+    void setFlipX(bool flip) { m_flipX = flip; }
+    void setFlipY(bool flip) { m_flipY = flip; }
+
+    BlendFunc blendFunc() const { return m_blend; }
+    void setBlendFunc(BlendFunc blend) { m_blend = blend; }
+
+    // Corners in the sprite's own space, with texture coordinates and the colour for an opacity
+    // (premultiplied).
+    Quad localQuad(uint8_t displayedOpacity) const;
+
+protected:
+    void draw(Renderer &renderer, const DrawState &state) override;
+
+private:
+    void setFrameGeometry(const QRectF &rect, bool rotated, const QPointF &offset, const QSizeF &untrimmedSize);
+
+    TexturePtr m_texture;
+    SpriteFramePtr m_frame;
+    QRectF m_rect;
+    bool m_rectRotated = false;
+    QPointF m_offset; // bottom-left of the trimmed rectangle inside the content box
+    bool m_flipX = false;
+    bool m_flipY = false;
+    BlendFunc m_blend = BlendFunc::premultiplied();
+};
+
+} // namespace engine
