@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QImage>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <memory>
+
+class QOpenGLContext;
 
 namespace engine {
 
@@ -49,7 +52,7 @@ private:
     QString m_key;
     unsigned int m_glId = 0;
     bool m_dirty = true;
-    void *m_glContext = nullptr;
+    QPointer<QOpenGLContext> m_glContext; // the context m_glId lives in; cleared when it is destroyed
 };
 
 using TexturePtr = std::shared_ptr<Texture>;

@@ -1,0 +1,253 @@
+#include "Renderer.h"
+
+#include "ShaderProgram.h"
+#include "Texture.h"
+
+#include <QOpenGLBuffer>
+#include <QOpenGLContext>
+#include <QPointer>
+#include <QtDebug>
+#include <cmath>
+#include <cstddef>
+
+namespace engine {
+
+namespace {
+
+// 16-bit indices address at most 65536 vertices; a longer run of quads is split into several calls.
+constexpr int maxQuadsPerDraw = 16384;
+
+std::vector<quint16> quadIndices()
+{
+    std::vector<quint16> indices;
+    indices.reserve(size_t(maxQuadsPerDraw) * 6);
+    for (int q = 0; q < maxQuadsPerDraw; ++q) {
+        const quint16 first = quint16(q * 4);
+        // corners: 0 bottom-left, 1 bottom-right, 2 top-left, 3 top-right
+        indices.insert(indices.end(), {first, quint16(first + 1), quint16(first + 2), quint16(first + 2),
+                                       quint16(first + 1), quint16(first + 3)});
+    }
+    return indices;
+}
+
+TexturePtr whitePixel()
+{
+    QImage white(1, 1, QImage::Format_RGBA8888_Premultiplied);
+    white.fill(Qt::white);
+    return Texture::fromImage(white);
+}
+
+} // namespace
+
+struct Renderer::Impl
+{
+    // GL objects of one context, made when a frame first begins in it.
+    struct GlResources
+    {
+        QPointer<QOpenGLContext> context;
+        std::unique_ptr<ShaderProgram> program;
+        QOpenGLBuffer vertexBuffer{QOpenGLBuffer::VertexBuffer};
+        QOpenGLBuffer indexBuffer{QOpenGLBuffer::IndexBuffer};
+    };
+
+    bool ensureResources(QOpenGLContext *current);
+    void bindVertexLayout();
+    void applyBlend(BlendFunc blend);
+    void applyScissor();
+
+    std::unique_ptr<GlResources> gl;
+    QOpenGLFunctions *f = nullptr;
+    TexturePtr white = whitePixel();
+
+    bool inFrame = false;
+    QSize framebufferSize;
+    QSizeF logicalSize;
+    std::vector<QRectF> clips;
+
+    std::vector<Vertex> vertices;
+    Texture *batchTexture = nullptr;
+    BlendFunc batchBlend;
+};
+
+bool Renderer::Impl::ensureResources(QOpenGLContext *current)
+{
+    if (gl && gl->context && (gl->context == current || QOpenGLContext::areSharing(gl->context, current)))
+        return gl->program != nullptr;
+
+    gl = std::make_unique<GlResources>();
+    gl->context = current;
+    f = current->functions();
+    gl->program = ShaderProgram::createTextureColor();
+    if (!gl->program)
+        return false;
+
+    gl->vertexBuffer.create();
+    gl->vertexBuffer.setUsagePattern(QOpenGLBuffer::DynamicDraw);
+    gl->indexBuffer.create();
+    gl->indexBuffer.bind();
+    const std::vector<quint16> indices = quadIndices();
+    gl->indexBuffer.allocate(indices.data(), int(indices.size() * sizeof(quint16)));
+    return true;
+}
+
+void Renderer::Impl::bindVertexLayout()
+{
+    gl->vertexBuffer.bind();
+    gl->indexBuffer.bind();
+    const auto stride = GLsizei(sizeof(Vertex));
+    f->glEnableVertexAttribArray(ShaderProgram::PositionAttribute);
+    f->glEnableVertexAttribArray(ShaderProgram::TexCoordAttribute);
+    f->glEnableVertexAttribArray(ShaderProgram::ColorAttribute);
+    f->glVertexAttribPointer(ShaderProgram::PositionAttribute, 2, GL_FLOAT, GL_FALSE, stride,
+                             reinterpret_cast<const void *>(offsetof(Vertex, x)));
+    f->glVertexAttribPointer(ShaderProgram::TexCoordAttribute, 2, GL_FLOAT, GL_FALSE, stride,
+                             reinterpret_cast<const void *>(offsetof(Vertex, u)));
+    f->glVertexAttribPointer(ShaderProgram::ColorAttribute, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                             reinterpret_cast<const void *>(offsetof(Vertex, color)));
+}
+
+void Renderer::Impl::applyBlend(BlendFunc blend)
+{
+    if (blend.isDisabled()) {
+        f->glDisable(GL_BLEND);
+        return;
+    }
+    f->glEnable(GL_BLEND);
+    f->glBlendFunc(blend.source, blend.destination);
+}
+
+void Renderer::Impl::applyScissor()
+{
+    if (clips.empty()) {
+        f->glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    const QRectF &clip = clips.back();
+    const double sx = framebufferSize.width() / logicalSize.width();
+    const double sy = framebufferSize.height() / logicalSize.height();
+    const int left = int(std::lround(clip.left() * sx));
+    const int right = int(std::lround(clip.right() * sx));
+    const int bottom = int(std::lround(clip.top() * sy)); // y up: the rectangle's top() is its lowest edge
+    const int top = int(std::lround(clip.bottom() * sy));
+    f->glEnable(GL_SCISSOR_TEST);
+    f->glScissor(left, bottom, qMax(0, right - left), qMax(0, top - bottom));
+}
+
+Renderer::Renderer() : d(std::make_unique<Impl>()) {}
+
+// The GL objects go now if their context is current, otherwise together with their context.
+Renderer::~Renderer() = default;
+
+void Renderer::beginFrame(const QSize &framebufferSize, const QSizeF &logicalSize, Color4B clear)
+{
+    QOpenGLContext *current = QOpenGLContext::currentContext();
+    d->inFrame = false;
+    m_drawCalls = 0;
+    m_quads = 0;
+    d->clips.clear();
+    d->vertices.clear();
+    if (!current) {
+        qWarning("Renderer: WARNING: beginFrame without a current OpenGL context; nothing is drawn");
+        return;
+    }
+    if (!d->ensureResources(current))
+        return;
+
+    d->inFrame = true;
+    d->framebufferSize = framebufferSize;
+    d->logicalSize = logicalSize.isEmpty() ? QSizeF(framebufferSize) : logicalSize;
+
+    QOpenGLFunctions *f = d->f;
+    f->glViewport(0, 0, framebufferSize.width(), framebufferSize.height());
+    f->glDisable(GL_DEPTH_TEST);
+    f->glDisable(GL_CULL_FACE);
+    f->glDisable(GL_SCISSOR_TEST);
+    f->glClearColor(clear.r / 255.f, clear.g / 255.f, clear.b / 255.f, clear.a / 255.f);
+    f->glClear(GL_COLOR_BUFFER_BIT);
+
+    QMatrix4x4 projection;
+    projection.ortho(0.f, float(d->logicalSize.width()), 0.f, float(d->logicalSize.height()), -1024.f, 1024.f);
+    d->gl->program->bind();
+    d->gl->program->setProjection(projection);
+}
+
+void Renderer::endFrame()
+{
+    if (d->inFrame) {
+        flush();
+        d->clips.clear();
+        d->f->glDisable(GL_SCISSOR_TEST);
+        d->f->glEnable(GL_BLEND);
+        d->f->glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    d->inFrame = false;
+    m_lastDrawCalls = m_drawCalls;
+    m_lastQuads = m_quads;
+}
+
+void Renderer::drawQuad(Texture *texture, BlendFunc blend, const Quad &quad)
+{
+    drawQuads(texture, blend, &quad, 1);
+}
+
+void Renderer::drawQuads(Texture *texture, BlendFunc blend, const Quad *quads, int count)
+{
+    if (!d->inFrame || count <= 0)
+        return;
+    Texture *source = texture ? texture : d->white.get();
+    if (!d->vertices.empty() && (source != d->batchTexture || blend != d->batchBlend))
+        flush();
+    d->batchTexture = source;
+    d->batchBlend = blend;
+    for (int i = 0; i < count; ++i) {
+        if (d->vertices.size() == size_t(maxQuadsPerDraw) * 4)
+            flush();
+        d->vertices.insert(d->vertices.end(), quads[i].corners.begin(), quads[i].corners.end());
+    }
+    m_quads += count;
+}
+
+void Renderer::pushClip(const QRectF &logicalRect)
+{
+    if (!d->inFrame)
+        return;
+    flush();
+    const QRectF clip = d->clips.empty() ? logicalRect.normalized()
+                                         : d->clips.back().intersected(logicalRect.normalized());
+    d->clips.push_back(clip);
+    d->applyScissor();
+}
+
+void Renderer::popClip()
+{
+    if (!d->inFrame)
+        return;
+    if (d->clips.empty()) {
+        qWarning("Renderer: WARNING: popClip without a matching pushClip");
+        return;
+    }
+    flush();
+    d->clips.pop_back();
+    d->applyScissor();
+}
+
+void Renderer::flush()
+{
+    if (!d->inFrame || d->vertices.empty())
+        return;
+    const GLuint textureId = d->batchTexture->glTextureId();
+    QOpenGLFunctions *f = d->f;
+    // Binding everything again per call keeps the batches right when other code touched GL in between.
+    d->gl->program->bind();
+    d->bindVertexLayout();
+    f->glActiveTexture(GL_TEXTURE0);
+    f->glBindTexture(GL_TEXTURE_2D, textureId);
+    d->applyBlend(d->batchBlend);
+    d->gl->vertexBuffer.allocate(d->vertices.data(), int(d->vertices.size() * sizeof(Vertex)));
+    const auto indexCount = GLsizei(d->vertices.size() / 4 * 6);
+    f->glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, nullptr);
+    ++m_drawCalls;
+    d->vertices.clear();
+}
+
+} // namespace engine

@@ -1,0 +1,78 @@
+#include "ShaderProgram.h"
+
+#include <QOpenGLShaderProgram>
+#include <QtDebug>
+
+namespace engine {
+
+namespace {
+
+const char *const vertexSource = R"(
+attribute vec2 a_position;
+attribute vec2 a_texCoord;
+attribute vec4 a_color;
+uniform mat4 u_projection;
+varying vec2 v_texCoord;
+varying vec4 v_color;
+void main()
+{
+    v_texCoord = a_texCoord;
+    v_color = a_color;
+    gl_Position = u_projection * vec4(a_position, 0.0, 1.0);
+}
+)";
+
+const char *const fragmentSource = R"(
+#ifdef GL_ES
+precision mediump float;
+#endif
+uniform sampler2D u_texture;
+varying vec2 v_texCoord;
+varying vec4 v_color;
+void main()
+{
+    gl_FragColor = v_color * texture2D(u_texture, v_texCoord);
+}
+)";
+
+} // namespace
+
+std::unique_ptr<ShaderProgram> ShaderProgram::createTextureColor()
+{
+    auto program = std::make_unique<QOpenGLShaderProgram>();
+    if (!program->addShaderFromSourceCode(QOpenGLShader::Vertex, vertexSource)
+        || !program->addShaderFromSourceCode(QOpenGLShader::Fragment, fragmentSource)) {
+        qCritical().noquote() << "ShaderProgram: ERROR: the quad shader does not compile:" << program->log();
+        return nullptr;
+    }
+    program->bindAttributeLocation("a_position", PositionAttribute);
+    program->bindAttributeLocation("a_texCoord", TexCoordAttribute);
+    program->bindAttributeLocation("a_color", ColorAttribute);
+    if (!program->link()) {
+        qCritical().noquote() << "ShaderProgram: ERROR: the quad shader does not link:" << program->log();
+        return nullptr;
+    }
+    return std::unique_ptr<ShaderProgram>(new ShaderProgram(std::move(program)));
+}
+
+ShaderProgram::ShaderProgram(std::unique_ptr<QOpenGLShaderProgram> program)
+    : m_program(std::move(program)),
+      m_projectionLocation(m_program->uniformLocation("u_projection")),
+      m_textureLocation(m_program->uniformLocation("u_texture"))
+{
+}
+
+ShaderProgram::~ShaderProgram() = default;
+
+void ShaderProgram::bind()
+{
+    m_program->bind();
+    m_program->setUniformValue(m_textureLocation, 0);
+}
+
+void ShaderProgram::setProjection(const QMatrix4x4 &projection)
+{
+    m_program->setUniformValue(m_projectionLocation, projection);
+}
+
+} // namespace engine

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "engine/Quad.h"
+
+#include <QColor>
+#include <QImage>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QRectF>
+#include <QtTest>
+#include <memory>
+
+namespace rendertest {
+
+// A current GL context on an offscreen surface, for the lifetime of the object.
+class GlContext
+{
+public:
+    GlContext()
+    {
+        m_surface.create();
+        if (m_context.create())
+            m_context.makeCurrent(&m_surface);
+    }
+    ~GlContext()
+    {
+        if (QOpenGLContext::currentContext() == &m_context)
+            m_context.doneCurrent();
+    }
+    bool isCurrent() const { return QOpenGLContext::currentContext() == &m_context; }
+    bool makeCurrent() { return m_context.makeCurrent(&m_surface); }
+    QOpenGLContext &context() { return m_context; }
+
+private:
+    QOffscreenSurface m_surface;
+    QOpenGLContext m_context;
+};
+
+// A quad covering `rect` (y up) showing `uv` of its texture (v = 0 at the picture's top row).
+inline engine::Quad rectQuad(const QRectF &rect, engine::Color4B color = {},
+                             const QRectF &uv = QRectF(0, 0, 1, 1))
+{
+    engine::Quad q;
+    q.corners[0] = {float(rect.left()), float(rect.top()), float(uv.left()), float(uv.bottom()), color};
+    q.corners[1] = {float(rect.right()), float(rect.top()), float(uv.right()), float(uv.bottom()), color};
+    q.corners[2] = {float(rect.left()), float(rect.bottom()), float(uv.left()), float(uv.top()), color};
+    q.corners[3] = {float(rect.right()), float(rect.bottom()), float(uv.right()), float(uv.top()), color};
+    return q;
+}
+
+// The pixel at (x, y) in y-up framebuffer coordinates of a top-row-first read-back, as premultiplied RGBA.
+inline QColor pixelAt(const QImage &image, int x, int yUp)
+{
+    const QRgb p = image.convertToFormat(QImage::Format_ARGB32_Premultiplied).pixel(x, image.height() - 1 - yUp);
+    return QColor(qRed(p), qGreen(p), qBlue(p), qAlpha(p));
+}
+
+inline bool near(const QColor &actual, const QColor &expected, int tolerance)
+{
+    return qAbs(actual.red() - expected.red()) <= tolerance && qAbs(actual.green() - expected.green()) <= tolerance
+        && qAbs(actual.blue() - expected.blue()) <= tolerance && qAbs(actual.alpha() - expected.alpha()) <= tolerance;
+}
+
+inline QByteArray describe(const QColor &c)
+{
+    return QByteArray("rgba(") + QByteArray::number(c.red()) + ',' + QByteArray::number(c.green()) + ','
+        + QByteArray::number(c.blue()) + ',' + QByteArray::number(c.alpha()) + ')';
+}
+
+} // namespace rendertest
+
+#define COMPARE_PIXEL(image, x, y, expected, tolerance)                                                            \
+    do {                                                                                                           \
+        const QColor actual_ = rendertest::pixelAt(image, x, y);                                                   \
+        if (!rendertest::near(actual_, expected, tolerance))                                                       \
+            QFAIL(QByteArray("pixel (" + QByteArray::number(x) + "," + QByteArray::number(y) + ") is "           \
+                             + rendertest::describe(actual_) + ", expected " + rendertest::describe(expected))     \
+                      .constData());                                                                               \
+    } while (false)
