@@ -1,0 +1,53 @@
+#include "app/QmlApplicationViewer.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QQmlEngine>
+#include <QUrl>
+
+QmlApplicationViewer::QmlApplicationViewer(QWindow *parent)
+    : QQuickView(parent)
+{
+    connect(engine(), &QQmlEngine::quit, this, &QWindow::close);
+    setResizeMode(QQuickView::SizeRootObjectToView);
+}
+
+QmlApplicationViewer *QmlApplicationViewer::create()
+{
+    return new QmlApplicationViewer;
+}
+
+QString QmlApplicationViewer::adjustPath(const QString &path)
+{
+    const QString candidate = QStringLiteral("%1/../%2").arg(QCoreApplication::applicationDirPath(), path);
+    return QFileInfo::exists(candidate) ? candidate : path;
+}
+
+void QmlApplicationViewer::setMainQmlFile(const QString &file)
+{
+    m_mainQmlFile = adjustPath(file);
+    setSource(QUrl::fromLocalFile(m_mainQmlFile));
+}
+
+void QmlApplicationViewer::addImportPath(const QString &path)
+{
+    engine()->addImportPath(adjustPath(path));
+}
+
+void QmlApplicationViewer::setOrientation(ScreenOrientation orientation)
+{
+    switch (orientation) {
+    case ScreenOrientationLockPortrait:
+    case ScreenOrientationLockLandscape:
+        m_orientation = orientation;
+        break;
+    default:
+        m_orientation = ScreenOrientationAuto;
+        break;
+    }
+}
+
+void QmlApplicationViewer::showExpanded()
+{
+    show();
+}
