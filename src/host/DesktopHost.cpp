@@ -1,0 +1,251 @@
+#include "DesktopHost.h"
+
+#include "HostEnvironment.h"
+
+#include "engine/Director.h"
+#include "engine/Renderer.h"
+#include "engine/TouchSet.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QPointingDevice>
+#include <QTouchEvent>
+#include <QtDebug>
+#include <cmath>
+
+namespace {
+
+bool isSynthesisedFromTouch(const QMouseEvent *event)
+{
+    const QPointingDevice *device = event->pointingDevice();
+    return device && device->type() == QInputDevice::DeviceType::TouchScreen;
+}
+
+int intervalMs(double seconds)
+{
+    return qMax(1, int(std::lround(seconds * 1000)));
+}
+
+} // namespace
+
+DesktopHost::DesktopHost(engine::Application &application, const QSize &size, QWindow *parent)
+    : QWindow(parent), m_lifecycle(application), m_renderer(std::make_unique<engine::Renderer>())
+{
+    setSurfaceType(QSurface::OpenGLSurface);
+    resize(size);
+    m_frameTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_frameTimer, &QTimer::timeout, this, &DesktopHost::frameTick);
+    connect(this, &QWindow::visibilityChanged, this, &DesktopHost::followVisibility);
+}
+
+DesktopHost::~DesktopHost()
+{
+    m_frameTimer.stop();
+    if (m_context && m_context->makeCurrent(this)) {
+        m_renderer.reset();
+        m_context->doneCurrent();
+    }
+}
+
+void DesktopHost::start()
+{
+    HostEnvironment::applyStorageLocations();
+    show();
+}
+
+void DesktopHost::exposeEvent(QExposeEvent *)
+{
+    if (!isExposed())
+        return;
+    if (!m_context || !m_context->isValid())
+        initializeRenderer();
+    if (m_context && !m_frameTimer.isActive() && !engine::Director::instance().hasEnded()) {
+        m_frameTimer.start(intervalMs(engine::Director::instance().animationInterval()));
+        frameTick();
+    }
+}
+
+void DesktopHost::initializeRenderer()
+{
+    m_context = std::make_unique<QOpenGLContext>();
+    m_context->setFormat(requestedFormat());
+    if (!m_context->create() || !m_context->makeCurrent(this)) {
+        qCritical("DesktopHost: ERROR: no OpenGL context could be made for the window");
+        m_context.reset();
+        return;
+    }
+    m_lifecycle.rendererInitialized(QSizeF(size()), devicePixelRatio());
+}
+
+void DesktopHost::resizeEvent(QResizeEvent *)
+{
+    if (m_lifecycle.hasLaunched())
+        engine::Director::instance().reshape(QSizeF(size()));
+}
+
+void DesktopHost::followVisibility(QWindow::Visibility visibility)
+{
+    if (visibility == QWindow::Hidden || visibility == QWindow::Minimized)
+        m_lifecycle.enterBackground();
+    else
+        m_lifecycle.enterForeground();
+}
+
+void DesktopHost::frameTick()
+{
+    engine::Director &director = engine::Director::instance();
+    if (director.hasEnded()) {
+        m_frameTimer.stop();
+        Q_EMIT ended();
+        return;
+    }
+    if (!director.isAnimating() || !m_context || !isExposed()) {
+        m_clockRunning = false; // the next frame starts a fresh measurement
+        return;
+    }
+    const int interval = intervalMs(director.animationInterval());
+    if (m_frameTimer.interval() != interval)
+        m_frameTimer.setInterval(interval);
+    if (!m_context->makeCurrent(this)) {
+        qWarning("DesktopHost: WARNING: the OpenGL context was lost; it is made again");
+        initializeRenderer();
+        return;
+    }
+    director.update(measureDt());
+    drawFrame();
+}
+
+float DesktopHost::measureDt()
+{
+    const float nominal = float(engine::Director::instance().animationInterval());
+    if (!m_clockRunning) {
+        m_clock.start();
+        m_clockRunning = true;
+        return nominal;
+    }
+    const float dt = float(m_clock.nsecsElapsed()) / 1e9f;
+    m_clock.start();
+    return qMin(dt, MaxFrameDt);
+}
+
+void DesktopHost::drawFrame()
+{
+    engine::Director &director = engine::Director::instance();
+    const QSize framebuffer = size() * devicePixelRatio();
+    m_renderer->beginFrame(framebuffer, director.windowSize());
+    director.drawScene(*m_renderer);
+    m_renderer->endFrame();
+    m_context->swapBuffers(this);
+    ++m_framesDrawn;
+}
+
+QPointF DesktopHost::toEngine(const QPointF &windowPoint) const
+{
+    return QPointF(windowPoint.x(), height() - windowPoint.y());
+}
+
+void DesktopHost::mousePressEvent(QMouseEvent *event)
+{
+    if (isSynthesisedFromTouch(event) || m_mouseTouch)
+        return;
+    m_mouseTouch = std::make_shared<engine::Touch>(0, toEngine(event->position()), height());
+    engine::Director::instance().touchDispatcher().touchesBegan(engine::TouchSet{m_mouseTouch});
+}
+
+void DesktopHost::mouseMoveEvent(QMouseEvent *event)
+{
+    if (isSynthesisedFromTouch(event) || !m_mouseTouch)
+        return;
+    m_mouseTouch->moveTo(toEngine(event->position()));
+    engine::Director::instance().touchDispatcher().touchesMoved(engine::TouchSet{m_mouseTouch});
+}
+
+void DesktopHost::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (isSynthesisedFromTouch(event) || !m_mouseTouch || event->buttons() != Qt::NoButton)
+        return;
+    m_mouseTouch->moveTo(toEngine(event->position()));
+    const engine::TouchPtr touch = std::move(m_mouseTouch);
+    engine::Director::instance().touchDispatcher().touchesEnded(engine::TouchSet{touch});
+}
+
+void DesktopHost::touchEvent(QTouchEvent *event)
+{
+    event->accept();
+    if (event->type() == QEvent::TouchCancel) {
+        cancelTouches();
+        return;
+    }
+    engine::TouchSet began, moved, ended;
+    for (const QEventPoint &point : event->points()) {
+        const QPointF location = toEngine(point.position());
+        switch (point.state()) {
+        case QEventPoint::Pressed: {
+            auto touch = std::make_shared<engine::Touch>(point.id(), location, height());
+            m_touches.insert(point.id(), touch);
+            began.add(touch);
+            break;
+        }
+        case QEventPoint::Updated:
+            if (const engine::TouchPtr touch = m_touches.value(point.id())) {
+                touch->moveTo(location);
+                moved.add(touch);
+            }
+            break;
+        case QEventPoint::Released:
+            if (const engine::TouchPtr touch = m_touches.take(point.id())) {
+                touch->moveTo(location);
+                ended.add(touch);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    engine::TouchDispatcher &dispatcher = engine::Director::instance().touchDispatcher();
+    if (!began.isEmpty())
+        dispatcher.touchesBegan(began);
+    if (!moved.isEmpty())
+        dispatcher.touchesMoved(moved);
+    if (!ended.isEmpty())
+        dispatcher.touchesEnded(ended);
+}
+
+void DesktopHost::cancelTouches()
+{
+    engine::TouchSet cancelled;
+    for (const engine::TouchPtr &touch : std::as_const(m_touches))
+        cancelled.add(touch);
+    m_touches.clear();
+    if (!cancelled.isEmpty())
+        engine::Director::instance().touchDispatcher().touchesCancelled(cancelled);
+}
+
+void DesktopHost::keyPressEvent(QKeyEvent *event)
+{
+    dispatchKey(event, true);
+}
+
+void DesktopHost::keyReleaseEvent(QKeyEvent *event)
+{
+    dispatchKey(event, false);
+}
+
+void DesktopHost::dispatchKey(QKeyEvent *event, bool pressed)
+{
+    engine::KeypadDispatcher &keypad = engine::Director::instance().keypadDispatcher();
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        if (pressed && !event->isAutoRepeat())
+            keypad.dispatchKeypad(engine::KeypadKey::Back);
+        return;
+    case Qt::Key_Menu:
+    case Qt::Key_F2:
+        if (pressed && !event->isAutoRepeat())
+            keypad.dispatchKeypad(engine::KeypadKey::Menu);
+        return;
+    default:
+        keypad.dispatchKeyEvent({event->key(), event->text(), event->modifiers(), pressed, event->isAutoRepeat()});
+    }
+}
