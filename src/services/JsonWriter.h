@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+namespace QtJson {
+
+// Writes one variant as JSON text; the first value of an unsupported type fails the whole text.
+class JsonWriter
+{
+public:
+    explicit JsonWriter(const QString &basePath);
+
+    QByteArray write(const QVariant &data);
+    bool succeeded() const { return m_succeeded; }
+
+    static QString formatDouble(double value);
+    static QString quoted(const QString &text);
+
+private:
+    QString valueText(const QVariant &value);
+    QString listText(const QVariantList &list);
+    template<typename Map>
+    QString mapText(const Map &map);
+    QString pointText(const QPointF &point) const;
+    QString urlText(const QUrl &url) const;
+
+    const QString m_basePath;
+    bool m_succeeded = true;
+};
+
+} // namespace QtJson

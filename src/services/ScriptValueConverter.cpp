@@ -1,0 +1,75 @@
+#include "services/ScriptValueConverter.h"
+
+#include <QJSValue>
+#include <QVariantHash>
+#include <QVariantList>
+#include <QVariantMap>
+
+namespace {
+
+template<typename Container, typename Convert>
+Container convertedElements(Container container, Convert convert)
+{
+    for (auto it = container.begin(); it != container.end(); ++it)
+        *it = convert(*it);
+    return container;
+}
+
+bool isScriptValue(const QVariant &value)
+{
+    return value.metaType() == QMetaType::fromType<QJSValue>();
+}
+
+} // namespace
+
+QVariant ScriptValueConverter::toNative(const QVariant &value)
+{
+    if (isScriptValue(value))
+        return fromScript(value);
+
+    switch (value.typeId()) {
+    case QMetaType::Nullptr:
+        return QVariant();
+    case QMetaType::QVariantList:
+        return convertedElements(value.toList(), toNative);
+    case QMetaType::QVariantMap:
+        return convertedElements(value.toMap(), toNative);
+    case QMetaType::QVariantHash:
+        return convertedElements(value.toHash(), toNative);
+    default:
+        return value;
+    }
+}
+
+QVariant ScriptValueConverter::fromScript(const QVariant &value)
+{
+    const QJSValue script = value.value<QJSValue>();
+    if (script.isCallable() || script.isUndefined() || script.isNull())
+        return QVariant();
+    const QVariant converted = script.toVariant();
+    if (isScriptValue(converted))
+        return QVariant();
+    return fromScriptContainerElement(converted);
+}
+
+QVariant ScriptValueConverter::fromScriptContainerElement(const QVariant &value)
+{
+    if (isScriptValue(value))
+        return fromScript(value);
+
+    switch (value.typeId()) {
+    case QMetaType::Nullptr:
+        return QVariant();
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return value.toDouble();
+    case QMetaType::QVariantList:
+        return convertedElements(value.toList(), fromScriptContainerElement);
+    case QMetaType::QVariantMap:
+        return convertedElements(value.toMap(), fromScriptContainerElement);
+    default:
+        return value;
+    }
+}
