@@ -1,0 +1,256 @@
+#include "physics/Box2DFixture.h"
+
+#include "physics/Box2DBody.h"
+
+#include <QDebug>
+
+#include <cmath>
+
+namespace {
+
+// The hull Box2D builds from welded vertices (gift wrapping, as in
+// b2PolygonShape::Set), so that the check refuses exactly what it would.
+int convexHull(const b2Vec2 *points, int count, b2Vec2 *hull)
+{
+    int rightmost = 0;
+    for (int i = 1; i < count; ++i) {
+        if (points[i].x > points[rightmost].x
+            || (points[i].x == points[rightmost].x && points[i].y < points[rightmost].y))
+            rightmost = i;
+    }
+    int size = 0;
+    int current = rightmost;
+    while (size < b2_maxPolygonVertices) {
+        hull[size] = points[current];
+        int next = 0;
+        for (int j = 1; j < count; ++j) {
+            if (next == current) {
+                next = j;
+                continue;
+            }
+            const b2Vec2 r = points[next] - hull[size];
+            const b2Vec2 v = points[j] - hull[size];
+            const float c = b2Cross(r, v);
+            if (c < 0.0f || (c == 0.0f && v.LengthSquared() > r.LengthSquared()))
+                next = j;
+        }
+        ++size;
+        current = next;
+        if (next == rightmost)
+            break;
+    }
+    return size;
+}
+
+float polygonArea(const b2Vec2 *points, int count)
+{
+    float area = 0.0f;
+    for (int i = 1; i + 1 < count; ++i)
+        area += 0.5f * b2Cross(points[i] - points[0], points[i + 1] - points[0]);
+    return std::fabs(area);
+}
+
+bool isDegeneratePolygon(const b2Vec2 *vertices, int count)
+{
+    b2Vec2 unique[b2_maxPolygonVertices];
+    int uniqueCount = 0;
+    const float weldDistance = 0.5f * b2_linearSlop;
+    for (int i = 0; i < count && i < b2_maxPolygonVertices; ++i) {
+        bool welded = false;
+        for (int j = 0; j < uniqueCount && !welded; ++j)
+            welded = b2DistanceSquared(vertices[i], unique[j]) < weldDistance * weldDistance;
+        if (!welded)
+            unique[uniqueCount++] = vertices[i];
+    }
+    if (uniqueCount < 3)
+        return true;
+    b2Vec2 hull[b2_maxPolygonVertices];
+    const int hullSize = convexHull(unique, uniqueCount, hull);
+    // Box2D's centroid computation asserts on a hull without area.
+    return hullSize < 3 || !(polygonArea(hull, hullSize) > 10.0f * b2_epsilon);
+}
+
+} // namespace
+
+Box2DFixture::Box2DFixture(QQuickItem *parent)
+    : QQuickItem(parent)
+{
+}
+
+Box2DFixture::~Box2DFixture()
+{
+    if (m_body)
+        m_body->removeFixture(this);
+}
+
+void Box2DFixture::setDensity(float density)
+{
+    if (m_fixtureDef.density == density)
+        return;
+    // Box2D asserts on such a density and would give the body a broken mass.
+    if (!std::isfinite(density) || density < 0.0f) {
+        qWarning().nospace() << "Box2DFixture: WARNING: density must be finite and not negative, "
+                             << density << " ignored";
+        return;
+    }
+    m_fixtureDef.density = density;
+    if (m_fixture) {
+        m_fixture->SetDensity(density);
+        m_fixture->GetBody()->ResetMassData();
+    }
+    Q_EMIT densityChanged();
+}
+
+void Box2DFixture::setFriction(float friction)
+{
+    if (m_fixtureDef.friction == friction)
+        return;
+    m_fixtureDef.friction = friction;
+    if (m_fixture)
+        m_fixture->SetFriction(friction);
+    Q_EMIT frictionChanged();
+}
+
+void Box2DFixture::setRestitution(float restitution)
+{
+    if (m_fixtureDef.restitution == restitution)
+        return;
+    m_fixtureDef.restitution = restitution;
+    if (m_fixture)
+        m_fixture->SetRestitution(restitution);
+    Q_EMIT restitutionChanged();
+}
+
+void Box2DFixture::setSensor(bool sensor)
+{
+    if (m_fixtureDef.isSensor == sensor)
+        return;
+    m_fixtureDef.isSensor = sensor;
+    if (m_fixture)
+        m_fixture->SetSensor(sensor);
+    Q_EMIT sensorChanged();
+}
+
+Box2DFixture::CategoryFlags Box2DFixture::categories() const
+{
+    return CategoryFlags(int(m_fixtureDef.filter.categoryBits));
+}
+
+void Box2DFixture::setCategories(CategoryFlags categories)
+{
+    const auto bits = uint16(categories.toInt());
+    if (m_fixtureDef.filter.categoryBits == bits)
+        return;
+    m_fixtureDef.filter.categoryBits = bits;
+    if (m_fixture) {
+        b2Filter filter = m_fixture->GetFilterData();
+        filter.categoryBits = bits;
+        m_fixture->SetFilterData(filter);
+    }
+    Q_EMIT categoriesChanged();
+}
+
+Box2DFixture::CategoryFlags Box2DFixture::collidesWith() const
+{
+    return CategoryFlags(int(m_fixtureDef.filter.maskBits));
+}
+
+void Box2DFixture::setCollidesWith(CategoryFlags collidesWith)
+{
+    const auto bits = uint16(collidesWith.toInt());
+    if (m_fixtureDef.filter.maskBits == bits)
+        return;
+    m_fixtureDef.filter.maskBits = bits;
+    if (m_fixture) {
+        b2Filter filter = m_fixture->GetFilterData();
+        filter.maskBits = bits;
+        m_fixture->SetFilterData(filter);
+    }
+    Q_EMIT collidesWithChanged();
+}
+
+void Box2DFixture::setGroupIndex(int groupIndex)
+{
+    const auto index = int16(groupIndex);
+    if (m_fixtureDef.filter.groupIndex == index)
+        return;
+    m_fixtureDef.filter.groupIndex = index;
+    if (m_fixture) {
+        b2Filter filter = m_fixture->GetFilterData();
+        filter.groupIndex = index;
+        m_fixture->SetFilterData(filter);
+    }
+    Q_EMIT groupIndexChanged();
+}
+
+void Box2DFixture::createFixture(b2Body *body)
+{
+    if (m_fixture)
+        return;
+    b2Shape *shape = createShape();
+    if (!shape)
+        return;
+    m_fixtureDef.shape = shape;
+    m_fixture = body->CreateFixture(&m_fixtureDef);
+    m_fixture->GetUserData().pointer = reinterpret_cast<uintptr_t>(this);
+    m_fixtureDef.shape = nullptr;
+    delete shape;
+}
+
+bool Box2DFixture::setPolygon(b2PolygonShape *shape, const b2Vec2 *vertices, int count) const
+{
+    if (isDegeneratePolygon(vertices, count)) {
+        qWarning().nospace() << metaObject()->className()
+                             << ": WARNING: degenerate shape (repeated or collinear vertices) refused";
+        return false;
+    }
+    shape->Set(vertices, count);
+    return true;
+}
+
+b2Shape *Box2DFixture::reshapeableShape() const
+{
+    if (!m_fixture)
+        return nullptr;
+    if (m_fixture->GetBody()->GetWorld()->IsLocked()) {
+        qWarning().nospace() << metaObject()->className()
+                             << ": WARNING: the shape cannot change while the world steps";
+        return nullptr;
+    }
+    return m_fixture->GetShape();
+}
+
+void Box2DFixture::shapeChanged()
+{
+    b2Body *body = m_fixture->GetBody();
+    body->ResetMassData();
+    // Moving the body onto its own pose recomputes every fixture's bounds in
+    // the broad phase; waking it lets the new shape push against its contacts.
+    body->SetTransform(body->GetPosition(), body->GetAngle());
+    body->SetAwake(true);
+}
+
+void Box2DFixture::emitBeginContact(Box2DFixture *other, const QPointF &contactNormal)
+{
+    Q_EMIT beginContact(other, contactNormal);
+}
+
+void Box2DFixture::emitContactChanged(Box2DFixture *other)
+{
+    Q_EMIT contactChanged(other);
+}
+
+void Box2DFixture::emitEndContact(Box2DFixture *other)
+{
+    Q_EMIT endContact(other);
+}
+
+void Box2DFixture::emitPreSolve(Box2DFixture *other)
+{
+    Q_EMIT preSolve(other);
+}
+
+void Box2DFixture::emitPostSolve(Box2DFixture *other)
+{
+    Q_EMIT postSolve(other);
+}
