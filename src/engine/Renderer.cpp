@@ -150,6 +150,11 @@ void Renderer::beginFrame(const QSize &framebufferSize, const QSizeF &logicalSiz
         qWarning("Renderer: WARNING: beginFrame without a current OpenGL context; nothing is drawn");
         return;
     }
+    if (framebufferSize.isEmpty()) {
+        qWarning("Renderer: WARNING: beginFrame with an empty framebuffer %dx%d; nothing is drawn",
+                 framebufferSize.width(), framebufferSize.height());
+        return;
+    }
     if (!d->ensureResources(current))
         return;
 

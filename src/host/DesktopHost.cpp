@@ -41,6 +41,8 @@ DesktopHost::DesktopHost(engine::Application &application, const QSize &size, QW
 
 DesktopHost::~DesktopHost()
 {
+    // QWindow's destructor hides the window; that is no trip to the background.
+    disconnect(this, &QWindow::visibilityChanged, this, &DesktopHost::followVisibility);
     m_frameTimer.stop();
     if (m_context && m_context->makeCurrent(this)) {
         m_renderer.reset();

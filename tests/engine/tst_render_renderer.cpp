@@ -87,7 +87,7 @@ private Q_SLOTS:
     void setImageRefreshesTexture();
     void textureSurvivesContextLoss();
     void oversizedPictureIsScaledDown();
-    void worksWithoutContextUntilDrawn();
+    void worksWithoutContextOrPixels();
 
     void renderTextureRestoresOuterTarget();
 
@@ -448,7 +448,7 @@ void RendererTest::oversizedPictureIsScaledDown()
     COMPARE_PIXEL(image, 4, 4, QColor(Qt::red), 0);
 }
 
-void RendererTest::worksWithoutContextUntilDrawn()
+void RendererTest::worksWithoutContextOrPixels()
 {
     m_gl->context().doneCurrent();
 
@@ -467,6 +467,15 @@ void RendererTest::worksWithoutContextUntilDrawn()
 
     QVERIFY(m_gl->makeCurrent());
     QVERIFY(texture->glTextureId() != 0);
+
+    // A minimised window has no pixels: the frame is skipped, not divided by zero.
+    QTest::ignoreMessage(QtWarningMsg, "Renderer: WARNING: beginFrame with an empty framebuffer 0x0; nothing is drawn");
+    renderer.beginFrame(QSize(0, 0), QSizeF(0, 0));
+    renderer.pushClip(QRectF(0, 0, 1, 1));
+    renderer.drawQuad(texture.get(), BlendFunc::premultiplied(), rectQuad(QRectF(0, 0, 8, 8)));
+    renderer.popClip();
+    renderer.endFrame();
+    QCOMPARE(renderer.drawCallsLastFrame(), 0);
 }
 
 void RendererTest::renderTextureRestoresOuterTarget()
