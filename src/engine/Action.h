@@ -41,7 +41,7 @@ public:
     void startWithTarget(Node *target) override;
     void step(float dt) override;
     bool isDone() const override;
-    // t in [0, 1]; 1 exactly once, on the frame the action ends.
+    // t in [0, 1]: the elapsed part of the duration; 1 on the frame the action ends.
     virtual void update(float t) = 0;
 
 protected:
@@ -51,7 +51,6 @@ protected:
 private:
     float m_duration;
     float m_elapsed = 0;
-    bool m_firstStep = true;
 };
 
 using FiniteTimeActionPtr = std::shared_ptr<FiniteTimeAction>;

@@ -17,6 +17,8 @@ public:
     void removeActionByTag(int tag, Node *target);
     void removeAllActionsFromTarget(Node *target);
     void removeAllActions();
+    // For a node being destroyed: drops its actions without stopping them (they would touch it).
+    void forgetTarget(Node *target);
     ActionPtr actionByTag(int tag, const Node *target) const;
     int numberOfRunningActionsInTarget(const Node *target) const;
 
@@ -33,7 +35,7 @@ private:
         Node *target;
         bool removed = false;
     };
-    void stopEntry(Entry &entry);
+    void removeEntries(const Node *target, int tag, bool stop);
     void compact();
 
     std::vector<Entry> m_entries;

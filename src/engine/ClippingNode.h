@@ -27,7 +27,7 @@ public:
     QRectF windowClipRect(const QTransform &nodeToWorld) const;
 
 protected:
-    void visit(Renderer &renderer, const QTransform &parentToWorld, uint8_t parentOpacity) override;
+    void visitSubtree(Renderer &renderer, const QTransform &parentToWorld, uint8_t parentOpacity) override;
 
 private:
     bool m_clipping = false;

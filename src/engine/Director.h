@@ -28,7 +28,8 @@ public:
     static constexpr int FrameRateWindow = 30; // frames the measured rate averages over
 
     static Director &instance();
-    // Replaces the shared instance with a fresh one (tests). Nodes of the old scene are cleaned up.
+    // Destroys the shared instance (tests); the next instance() makes a fresh one. The running scene
+    // is left and cleaned up first.
     static void resetInstance();
 
     Director();
@@ -87,10 +88,14 @@ public:
     TouchDispatcher &touchDispatcher() { return m_touchDispatcher; }
     KeypadDispatcher &keypadDispatcher() { return m_keypadDispatcher; }
 
-    // Drops cached textures and frames nobody holds (low memory, or on request).
+    // Drops all cached sprite frames and the textures nobody else holds (low memory, or on request).
     void purgeCachedData();
 
 private:
+    friend class Node;
+    friend class Layer;
+    // The shared instance if one exists; nodes dying after it (or during its destruction) use this.
+    static Director *existingInstance();
     void measureFrame(float dt);
     void updateStatsLabel();
     void leaveRunningScene();
@@ -111,7 +116,7 @@ private:
     bool m_ended = false;
     qreal m_contentScaleFactor = 1;
     std::deque<float> m_frameDts;
-    float m_frameDtSum = 0;
+    float m_frameDtSum = 0; // of m_frameDts
     float m_frameRate = 0;
     bool m_displayStats = false;
     LabelPtr m_statsLabel;

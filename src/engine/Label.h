@@ -4,6 +4,7 @@
 #include "Node.h"
 #include "Texture.h"
 
+#include <QFont>
 #include <QString>
 
 namespace engine {
@@ -54,8 +55,9 @@ protected:
 
 private:
     void markDirty();
-    void renderIfNeeded();
     void render();
+    QSizeF layoutSize() const;
+    QFont font(qreal scale) const;
     QString resolveFontFamily() const;
 
     QString m_text;

@@ -155,7 +155,7 @@ protected:
         uint8_t opacity = 255; // displayed opacity of the node being drawn
     };
     // Draws children with z < 0, the node, then the other children; skips invisible subtrees.
-    virtual void visit(Renderer &renderer, const QTransform &parentToWorld, uint8_t parentOpacity);
+    virtual void visitSubtree(Renderer &renderer, const QTransform &parentToWorld, uint8_t parentOpacity);
     // The node's own drawing; plain nodes draw nothing.
     virtual void draw(Renderer &renderer, const DrawState &state);
     QTransform worldTransformFor(const QTransform &parentToWorld) const;
@@ -166,6 +166,7 @@ private:
     void detachChild(const NodePtr &child, bool cleanup);
     void markTransformDirty() { m_transformDirty = true; }
     qreal cancelledAncestorRotation() const;
+    QTransform computeNodeToParentTransform(qreal rotation) const;
 
     Node *m_parent = nullptr;
     std::vector<NodePtr> m_children;
@@ -174,7 +175,7 @@ private:
     qreal m_scaleX = 1;
     qreal m_scaleY = 1;
     QPointF m_anchorPoint;
-    QSizeF m_contentSize;
+    QSizeF m_contentSize{0, 0}; // QSizeF() would be -1 x -1
     bool m_relativeAnchorPoint = true;
     float m_vertexZ = 0;
     int m_zOrder = 0;

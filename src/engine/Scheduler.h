@@ -23,10 +23,6 @@ public:
     void resumeTarget(const void *target);
     bool isTargetPaused(const void *target) const;
 
-    // Time runs `timeScale` times as fast for every target (1 by default).
-    float timeScale() const { return m_timeScale; }
-    void setTimeScale(float scale) { m_timeScale = scale; }
-
     void update(float dt);
 
 private:
@@ -38,16 +34,14 @@ private:
         bool paused;
         bool removed;
     };
-    std::vector<Entry>::iterator find(const void *target);
-    std::vector<Entry>::const_iterator find(const void *target) const;
+    Entry *find(const void *target);
+    const Entry *find(const void *target) const;
     void insertSorted(Entry entry);
     void compact();
 
-    std::vector<Entry> m_entries;
-    std::vector<Entry> m_pendingAdds;
-    std::vector<const void *> m_pausedWhileUnscheduled;
+    std::vector<Entry> m_entries;   // sorted by priority, stable
+    std::vector<Entry> m_pending;   // scheduled during update(), merged after it
     bool m_updating = false;
-    float m_timeScale = 1;
 };
 
 } // namespace engine

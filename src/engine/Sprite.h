@@ -37,12 +37,14 @@ public:
     // Sets content size to `untrimmedSize`; the rectangle is centred in it, moved by the offset.
     void setTextureRect(const QRectF &rect);
     void setTextureRect(const QRectF &rect, bool rotated, const QSizeF &untrimmedSize);
-    QPointF offsetPosition() const { return m_offset; }
+    void setTextureRect(const QRectF &rect, bool rotated, const QPointF &frameOffset, const QSizeF &untrimmedSize);
+    // The trimmed rectangle's centre minus the content box's centre.
+    QPointF frameOffset() const { return m_frameOffset; }
 
     // Shows a frame: its texture, rectangle, rotation, offset and untrimmed size.
     void setDisplayFrame(const SpriteFramePtr &frame);
-    // The frame last set (null if the sprite was made otherwise).
-    SpriteFramePtr displayFrame() const { return m_frame; }
+    // The frame shown: the one last set, or a new frame of the current texture rectangle.
+    SpriteFramePtr displayFrame() const;
     bool isFrameDisplayed(const SpriteFramePtr &frame) const;
 
     bool isFlipX() const { return m_flipX; }
@@ -61,13 +63,12 @@ protected:
     void draw(Renderer &renderer, const DrawState &state) override;
 
 private:
-    void setFrameGeometry(const QRectF &rect, bool rotated, const QPointF &offset, const QSizeF &untrimmedSize);
 
     TexturePtr m_texture;
     SpriteFramePtr m_frame;
     QRectF m_rect;
     bool m_rectRotated = false;
-    QPointF m_offset; // bottom-left of the trimmed rectangle inside the content box
+    QPointF m_frameOffset;
     bool m_flipX = false;
     bool m_flipY = false;
     BlendFunc m_blend = BlendFunc::premultiplied();

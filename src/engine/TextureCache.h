@@ -15,8 +15,9 @@ class TextureCache
 public:
     // Null, with a warning naming the file, when the file is missing or cannot be decoded.
     TexturePtr addImage(const QString &path);
-    // Caches an already decoded picture under `key`; an existing texture of that key is returned as is.
-    TexturePtr addImage(const QImage &image, const QString &key);
+    // Caches an already decoded picture under `name` (a path or any other name); an existing texture
+    // of that name is returned as is.
+    TexturePtr addImage(const QImage &image, const QString &name);
     TexturePtr textureForKey(const QString &path) const;
 
     PixelFormat defaultAlphaPixelFormat() const { return m_defaultAlphaFormat; }

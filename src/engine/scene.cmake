@@ -1,33 +1,59 @@
 # Node tree, actions, caches, file access, input dispatch and the director.
 target_sources(kelvoengine PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/Action.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Action.h
+    ${CMAKE_CURRENT_LIST_DIR}/ActionManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ActionManager.h
+    ${CMAKE_CURRENT_LIST_DIR}/Animate.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Animate.h
+    ${CMAKE_CURRENT_LIST_DIR}/Animation.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Animation.h
+    ${CMAKE_CURRENT_LIST_DIR}/CallFunc.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CallFunc.h
+    ${CMAKE_CURRENT_LIST_DIR}/ClippingNode.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ClippingNode.h
     ${CMAKE_CURRENT_LIST_DIR}/Color3B.h
+    ${CMAKE_CURRENT_LIST_DIR}/ColorLayer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ColorLayer.h
+    ${CMAKE_CURRENT_LIST_DIR}/Configuration.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Configuration.h
+    ${CMAKE_CURRENT_LIST_DIR}/Director.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Director.h
+    ${CMAKE_CURRENT_LIST_DIR}/FileAccess.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FileAccess.h
     ${CMAKE_CURRENT_LIST_DIR}/KeyEvent.h
     ${CMAKE_CURRENT_LIST_DIR}/KeypadDelegate.h
+    ${CMAKE_CURRENT_LIST_DIR}/KeypadDispatcher.cpp
     ${CMAKE_CURRENT_LIST_DIR}/KeypadDispatcher.h
+    ${CMAKE_CURRENT_LIST_DIR}/Label.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Label.h
+    ${CMAKE_CURRENT_LIST_DIR}/Layer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Layer.h
+    ${CMAKE_CURRENT_LIST_DIR}/Node.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Node.h
+    ${CMAKE_CURRENT_LIST_DIR}/Repeat.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Repeat.h
+    ${CMAKE_CURRENT_LIST_DIR}/RepeatForever.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RepeatForever.h
+    ${CMAKE_CURRENT_LIST_DIR}/Scene.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Scene.h
+    ${CMAKE_CURRENT_LIST_DIR}/Scheduler.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Scheduler.h
+    ${CMAKE_CURRENT_LIST_DIR}/Sequence.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Sequence.h
+    ${CMAKE_CURRENT_LIST_DIR}/Sprite.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Sprite.h
+    ${CMAKE_CURRENT_LIST_DIR}/SpriteFrame.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SpriteFrame.h
+    ${CMAKE_CURRENT_LIST_DIR}/SpriteFrameCache.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SpriteFrameCache.h
+    ${CMAKE_CURRENT_LIST_DIR}/TextureCache.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TextureCache.h
+    ${CMAKE_CURRENT_LIST_DIR}/Touch.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Touch.h
     ${CMAKE_CURRENT_LIST_DIR}/TouchDelegate.h
+    ${CMAKE_CURRENT_LIST_DIR}/TouchDispatcher.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TouchDispatcher.h
+    ${CMAKE_CURRENT_LIST_DIR}/TouchSet.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TouchSet.h
 )

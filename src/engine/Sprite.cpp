@@ -1,0 +1,167 @@
+#include "Sprite.h"
+
+#include "Director.h"
+#include "Renderer.h"
+
+#include <utility>
+
+namespace engine {
+
+SpritePtr Sprite::create(const QString &imagePath)
+{
+    auto sprite = std::make_shared<Sprite>();
+    return sprite->initWithFile(imagePath) ? sprite : nullptr;
+}
+
+SpritePtr Sprite::create(const TexturePtr &texture)
+{
+    auto sprite = std::make_shared<Sprite>();
+    sprite->setTexture(texture);
+    return sprite;
+}
+
+SpritePtr Sprite::create(const TexturePtr &texture, const QRectF &rect)
+{
+    auto sprite = std::make_shared<Sprite>();
+    sprite->m_texture = texture;
+    sprite->setTextureRect(rect);
+    return sprite;
+}
+
+SpritePtr Sprite::create(const SpriteFramePtr &frame)
+{
+    auto sprite = std::make_shared<Sprite>();
+    sprite->setDisplayFrame(frame);
+    return sprite;
+}
+
+Sprite::Sprite()
+{
+    setAnchorPoint({0.5, 0.5});
+}
+
+bool Sprite::initWithFile(const QString &imagePath)
+{
+    const TexturePtr texture = Director::instance().textureCache().addImage(imagePath);
+    if (!texture)
+        return false;
+    m_frame.reset();
+    m_texture = texture;
+    setTextureRect(QRectF(QPointF(), QSizeF(texture->size())));
+    return true;
+}
+
+void Sprite::setTexture(const TexturePtr &texture)
+{
+    m_texture = texture;
+    if (m_texture && m_rect.isEmpty())
+        setTextureRect(QRectF(QPointF(), QSizeF(m_texture->size())));
+}
+
+void Sprite::setTextureRect(const QRectF &rect)
+{
+    setTextureRect(rect, false, QPointF(), rect.size());
+}
+
+void Sprite::setTextureRect(const QRectF &rect, bool rotated, const QSizeF &untrimmedSize)
+{
+    setTextureRect(rect, rotated, QPointF(), untrimmedSize);
+}
+
+void Sprite::setTextureRect(const QRectF &rect, bool rotated, const QPointF &frameOffset, const QSizeF &untrimmedSize)
+{
+    m_rect = rect;
+    m_rectRotated = rotated;
+    m_frameOffset = frameOffset;
+    setContentSize(untrimmedSize);
+}
+
+void Sprite::setDisplayFrame(const SpriteFramePtr &frame)
+{
+    if (!frame)
+        return;
+    m_frame = frame;
+    m_texture = frame->texture();
+    setTextureRect(frame->rect(), frame->isRotated(), frame->offset(), frame->originalSize());
+}
+
+SpriteFramePtr Sprite::displayFrame() const
+{
+    if (m_frame)
+        return m_frame;
+    return SpriteFrame::create(m_texture, m_rect, m_rectRotated, m_frameOffset, contentSize());
+}
+
+bool Sprite::isFrameDisplayed(const SpriteFramePtr &frame) const
+{
+    return frame && frame->texture() == m_texture && frame->rect() == m_rect && frame->isRotated() == m_rectRotated;
+}
+
+Quad Sprite::localQuad(uint8_t displayedOpacity) const
+{
+    // The trimmed rectangle as shown (a rotated one lies on its side in the sheet).
+    const QSizeF shown = m_rectRotated ? m_rect.size().transposed() : m_rect.size();
+    const QSizeF box = contentSize();
+    const qreal left = (box.width() - shown.width()) / 2 + m_frameOffset.x();
+    const qreal bottom = (box.height() - shown.height()) / 2 + m_frameOffset.y();
+    const qreal right = left + shown.width();
+    const qreal top = bottom + shown.height();
+
+    float uLeft = 0, uRight = 0, vTop = 0, vBottom = 0;
+    if (m_texture && m_texture->width() > 0 && m_texture->height() > 0) {
+        uLeft = float(m_rect.left() / m_texture->width());
+        uRight = float(m_rect.right() / m_texture->width());
+        vTop = float(m_rect.top() / m_texture->height());
+        vBottom = float(m_rect.bottom() / m_texture->height());
+    }
+    struct TexCoord
+    {
+        float u, v;
+    };
+    // In the order bottom-left, bottom-right, top-left, top-right of the shown picture. Turned 90
+    // degrees clockwise in the sheet, the picture's top-left corner lies at the rectangle's top-right.
+    TexCoord coords[4];
+    if (m_rectRotated) {
+        coords[0] = {uLeft, vTop};
+        coords[1] = {uLeft, vBottom};
+        coords[2] = {uRight, vTop};
+        coords[3] = {uRight, vBottom};
+    } else {
+        coords[0] = {uLeft, vBottom};
+        coords[1] = {uRight, vBottom};
+        coords[2] = {uLeft, vTop};
+        coords[3] = {uRight, vTop};
+    }
+    if (m_flipX) {
+        std::swap(coords[0], coords[1]);
+        std::swap(coords[2], coords[3]);
+    }
+    if (m_flipY) {
+        std::swap(coords[0], coords[2]);
+        std::swap(coords[1], coords[3]);
+    }
+
+    const Color3B tint = color();
+    const auto premultiply = [displayedOpacity](uint8_t channel) { return uint8_t(channel * displayedOpacity / 255); };
+    const Color4B vertexColor{premultiply(tint.r), premultiply(tint.g), premultiply(tint.b), displayedOpacity};
+    const QPointF positions[4] = {{left, bottom}, {right, bottom}, {left, top}, {right, top}};
+    Quad quad;
+    for (int i = 0; i < 4; ++i)
+        quad.corners[i] = Vertex{float(positions[i].x()), float(positions[i].y()), coords[i].u, coords[i].v, vertexColor};
+    return quad;
+}
+
+void Sprite::draw(Renderer &renderer, const DrawState &state)
+{
+    if (!m_texture)
+        return;
+    Quad quad = localQuad(state.opacity);
+    for (Vertex &vertex : quad.corners) {
+        const QPointF world = state.nodeToWorld.map(QPointF(vertex.x, vertex.y));
+        vertex.x = float(world.x());
+        vertex.y = float(world.y());
+    }
+    renderer.drawQuad(m_texture.get(), m_blend, quad);
+}
+
+} // namespace engine
