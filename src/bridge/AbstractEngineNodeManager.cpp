@@ -1,0 +1,248 @@
+#include "AbstractEngineNodeManager.h"
+
+#include "EngineWrapper.h"
+
+#include <QQmlListReference>
+#include <QQuickItem>
+#include <QVector3D>
+#include <QtDebug>
+
+namespace {
+
+// The item's QML "transform" list, in declaration order.
+template<typename Visitor>
+void forEachTransform(QObject *item, Visitor visit)
+{
+    QQmlListReference transforms(item, "transform");
+    if (!transforms.isValid())
+        return;
+    for (qsizetype i = 0; i < transforms.count(); ++i) {
+        if (QObject *transform = transforms.at(i))
+            visit(transform);
+    }
+}
+
+bool isRotationAboutZAxis(const QObject *transform)
+{
+    return transform->inherits("QQuickRotation")
+           && transform->property("axis").value<QVector3D>() == QVector3D(0, 0, 1);
+}
+
+} // namespace
+
+AbstractEngineNodeManager::AbstractEngineNodeManager(EngineWrapper &wrapper, QObject *parent)
+    : QObject(parent)
+    , wrapper(wrapper)
+{
+}
+
+engine::NodePtr AbstractEngineNodeManager::getNodeFromObject(QObject *item) const
+{
+    return nodeMap.value(item);
+}
+
+bool AbstractEngineNodeManager::existsNode(QObject *item) const
+{
+    return nodeMap.contains(item);
+}
+
+engine::NodePtr AbstractEngineNodeManager::createPlainNode()
+{
+    return engine::Node::create();
+}
+
+QPointF AbstractEngineNodeManager::enginePositionForItem(const QQuickItem *item)
+{
+    // Includes the item's rotation and scale about its transform origin, so the node only has to turn
+    // about its top-left corner.
+    const QPointF topLeft = item->mapToItem(item->parentItem(), QPointF(0, 0));
+    return {topLeft.x(), -topLeft.y()};
+}
+
+int AbstractEngineNodeManager::zOrderForItem(const QObject *item)
+{
+    return int(item->property("z").toReal());
+}
+
+qreal AbstractEngineNodeManager::calculateRotation(QObject *item)
+{
+    qreal rotation = item->property("rotation").toReal();
+    forEachTransform(item, [&rotation](QObject *transform) {
+        if (isRotationAboutZAxis(transform))
+            rotation += transform->property("angle").toReal();
+    });
+    return rotation;
+}
+
+QPair<qreal, qreal> AbstractEngineNodeManager::calculateScaleData(QObject *item)
+{
+    const qreal scale = item->property("scale").isValid() ? item->property("scale").toReal() : 1.0;
+    qreal sx = 1;
+    qreal sy = 1;
+    forEachTransform(item, [&sx, &sy](QObject *transform) {
+        if (transform->inherits("QQuickScale")) {
+            sx *= transform->property("xScale").toReal();
+            sy *= transform->property("yScale").toReal();
+        }
+    });
+    return {scale * sx, scale * sy};
+}
+
+engine::NodePtr AbstractEngineNodeManager::createBaseNodeAndAddToParent(QObject *item, engine::Node *parentNode)
+{
+    engine::NodePtr node = createPlainNode();
+    engine::Node *parent = parentNode ? parentNode : m_engineScene;
+    if (!parent) {
+        qCritical() << "ERROR: AbstractEngineNodeManager: m_engineScene was not initialized before, programmer error!";
+        return {};
+    }
+    parent->addChild(node, zOrderForItem(item));
+    applyVertexZ(item, node.get());
+    if (item->property("ignoreParentRotation").isValid())
+        QMetaObject::invokeMethod(item, "nodeIsInitializedUdateIgnoreParentRotation", Q_ARG(engine::Node *, node.get()));
+    return node;
+}
+
+void AbstractEngineNodeManager::applyVertexZ(QObject *item, engine::Node *node)
+{
+    bool converted = false;
+    const float vertexZ = item->property("vertexZ").toFloat(&converted);
+    if (!converted || vertexZ == 0)
+        return;
+    node->setVertexZ(vertexZ);
+    if (vertexZ > 50) {
+        qWarning() << "WARNING: AbstractEngineNodeManager: setting the vertexZ property to a too high value can lead to "
+                      "undesired effects, like position changes!!! thus choose vertexZ between -20 to +20! used vertexZ:"
+                   << vertexZ << "for item:" << item;
+    }
+}
+
+void AbstractEngineNodeManager::applyItemPropertiesToNode(QObject *object, engine::Node *node)
+{
+    auto *item = qobject_cast<QQuickItem *>(object);
+    if (!item || !node)
+        return;
+    const auto [scaleX, scaleY] = calculateScaleData(item);
+    node->setPosition(enginePositionForItem(item));
+    node->setRotation(calculateRotation(item));
+    node->setScaleX(scaleX);
+    node->setScaleY(scaleY);
+    node->setVisible(item->isVisible());
+}
+
+void AbstractEngineNodeManager::applyTransformOriginToNode(QObject *, engine::Node *node)
+{
+    // Items turn about any origin; mapping the item's top-left corner into the parent already accounts
+    // for it, so the node always turns about its own top-left corner.
+    node->setAnchorPoint(QPointF(0, 1));
+}
+
+void AbstractEngineNodeManager::insertNodeWithObjectAsKey(QObject *item, const engine::NodePtr &node)
+{
+    nodeMap.insert(item, node);
+}
+
+void AbstractEngineNodeManager::connectOpacityChangedSignals(QQuickItem *item)
+{
+    connect(item, SIGNAL(opacityChanged()), this, SLOT(itemOpacityChanged()));
+    for (QQuickItem *ancestor = item->parentItem(); ancestor; ancestor = ancestor->parentItem())
+        connect(ancestor, &QQuickItem::opacityChanged, item, &QQuickItem::opacityChanged);
+}
+
+qreal AbstractEngineNodeManager::effectiveOpacity(const QQuickItem *item)
+{
+    qreal opacity = 1;
+    for (const QQuickItem *i = item; i; i = i->parentItem())
+        opacity *= i->opacity();
+    return opacity;
+}
+
+void AbstractEngineNodeManager::applyEffectiveOpacity(const QQuickItem *item, engine::Node *base, engine::Node *drawn)
+{
+    if (!item || !base || !drawn)
+        return;
+    const double opacity = effectiveOpacity(item);
+    drawn->setOpacity(uint8_t(unsigned(opacity * 255) & 0xff));
+    if (opacity <= 0.01)
+        base->setVisible(false);
+    else if (item->isVisible())
+        base->setVisible(true);
+}
+
+void AbstractEngineNodeManager::itemPositionChanged()
+{
+    wrapper.updateItemPosition(qobject_cast<QQuickItem *>(sender()));
+}
+
+void AbstractEngineNodeManager::itemRotationChanged()
+{
+    QObject *item = sender();
+    if (!existsNode(item)) {
+        qWarning() << "the item sending the signal does not exist in the nodes list:" << item;
+        return;
+    }
+    wrapper.updateItemRotation(qobject_cast<QQuickItem *>(item), calculateRotation(item));
+}
+
+void AbstractEngineNodeManager::itemSizeChanged()
+{
+    QObject *item = sender();
+    const engine::NodePtr node = getNodeFromObject(item);
+    if (!node)
+        return;
+    const auto [scaleX, scaleY] = calculateScaleData(item);
+    node->setScaleX(scaleX);
+    node->setScaleY(scaleY);
+    wrapper.updateItemPosition(qobject_cast<QQuickItem *>(item));
+}
+
+void AbstractEngineNodeManager::itemScaleChanged()
+{
+    itemSizeChanged();
+}
+
+void AbstractEngineNodeManager::itemVisibleChanged()
+{
+    auto *item = qobject_cast<QQuickItem *>(sender());
+    if (const engine::NodePtr node = getNodeFromObject(item))
+        node->setVisible(item->isVisible());
+}
+
+void AbstractEngineNodeManager::itemZChanged()
+{
+    QObject *item = sender();
+    const engine::NodePtr node = getNodeFromObject(item);
+    if (!node) {
+        qWarning() << "WARNING: AbstractEngineNodeManager: changing the z value not possible - no node exists for this item with z yet:"
+                   << item;
+        return;
+    }
+    if (!node->parent()) {
+        qWarning() << "AbstractEngineNodeManager: z cannot be changed, because it has no parent! for this item" << item;
+        return;
+    }
+    node->parent()->reorderChild(node.get(), zOrderForItem(item));
+}
+
+void AbstractEngineNodeManager::itemChildrenChanged()
+{
+}
+
+void AbstractEngineNodeManager::itemComponentCompleted()
+{
+}
+
+void AbstractEngineNodeManager::itemDestroyed(QObject *item)
+{
+    const engine::NodePtr node = nodeMap.take(item);
+    if (node) {
+        if (node->parent()) {
+            node->parent()->removeChild(node.get(), true);
+        } else if (item->parent() && wrapper.getNodeFromObject(item->parent())) {
+            // Without a mirrored parent the node went with its parent item's node; that is normal.
+            qCritical() << "ERROR: AbstractEngineNodeManager: the node to remove does not have a parent! that should "
+                           "never happen, because it means the root object wanted to be deleted!";
+        }
+    }
+    wrapper.itemDestroyed(item);
+}

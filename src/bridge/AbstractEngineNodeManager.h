@@ -1,0 +1,74 @@
+#pragma once
+
+#include "engine/Layer.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPair>
+
+class EngineWrapper;
+class QQuickItem;
+
+// Base of the per-kind node managers: decides whether it mirrors an item, creates the item's engine
+// node and keeps it in step with the item's change signals.
+//
+// Every node made for an item has its anchor at its top-left corner, sits at the item's top-left corner
+// mapped into the parent item with y negated, and takes the item's z truncated towards zero as z order.
+class AbstractEngineNodeManager : public QObject
+{
+    Q_OBJECT
+public:
+    AbstractEngineNodeManager(EngineWrapper &wrapper, QObject *parent);
+
+    virtual bool canCreateNodeFromItem(QObject *item) = 0;
+    // Adds the new node to `parentNode`, or to the root layer when it is null, connects the item's
+    // signals and records the node. Returns null when no node could be made.
+    virtual engine::NodePtr createNodeFromItem(QObject *item, engine::Node *parentNode) = 0;
+    virtual bool shouldProcessChildren() { return true; }
+
+    // The root layer that nodes without a parent node go to.
+    void setEngineScene(engine::Layer *scene) { m_engineScene = scene; }
+    engine::Layer *engineScene() const { return m_engineScene; }
+
+    engine::NodePtr getNodeFromObject(QObject *item) const;
+    bool existsNode(QObject *item) const;
+
+    static engine::NodePtr createPlainNode();
+    // The item's top-left corner in its parent item's coordinates, y negated for the engine.
+    static QPointF enginePositionForItem(const QQuickItem *item);
+    static int zOrderForItem(const QObject *item);
+    static qreal calculateRotation(QObject *item);
+    static QPair<qreal, qreal> calculateScaleData(QObject *item);
+
+public Q_SLOTS:
+    virtual void itemSizeChanged();
+    virtual void itemVisibleChanged();
+    virtual void itemDestroyed(QObject *item);
+
+    void itemPositionChanged();
+    void itemZChanged();
+    void itemRotationChanged();
+    void itemScaleChanged();
+    void itemChildrenChanged();
+    void itemComponentCompleted();
+
+protected:
+    // A plain node added to `parentNode` (or the root layer) with the item's z order and vertexZ.
+    engine::NodePtr createBaseNodeAndAddToParent(QObject *item, engine::Node *parentNode);
+    void applyItemPropertiesToNode(QObject *item, engine::Node *node);
+    void applyTransformOriginToNode(QObject *item, engine::Node *node);
+    void insertNodeWithObjectAsKey(QObject *item, const engine::NodePtr &node);
+    void connectOpacityChangedSignals(QQuickItem *item);
+    // The item's opacity times its ancestors'.
+    static qreal effectiveOpacity(const QQuickItem *item);
+    // Gives `drawn` the item's effective opacity and hides `base` while the item is all but transparent,
+    // so it costs no drawing.
+    static void applyEffectiveOpacity(const QQuickItem *item, engine::Node *base, engine::Node *drawn);
+
+    engine::Layer *m_engineScene = nullptr;
+    EngineWrapper &wrapper;
+    QHash<QObject *, engine::NodePtr> nodeMap;
+
+private:
+    void applyVertexZ(QObject *item, engine::Node *node);
+};

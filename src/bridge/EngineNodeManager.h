@@ -1,0 +1,24 @@
+#pragma once
+
+#include "AbstractEngineNodeManager.h"
+
+#include <QStringList>
+
+// Gives every other item that leads to something drawn a plain transform node, so the node tree keeps
+// the shape of the item tree. Asked last.
+class EngineNodeManager : public AbstractEngineNodeManager
+{
+    Q_OBJECT
+public:
+    EngineNodeManager(EngineWrapper &wrapper, QObject *parent);
+
+    bool canCreateNodeFromItem(QObject *item) override;
+    engine::NodePtr createNodeFromItem(QObject *item, engine::Node *parentNode) override;
+
+public Q_SLOTS:
+    void itemVisibleChanged() override;
+
+private:
+    // Kinds that draw something; an item gets a node when it or an item below it is one of them.
+    const QStringList drawnClassNames;
+};

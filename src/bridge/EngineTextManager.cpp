@@ -1,0 +1,175 @@
+#include "EngineTextManager.h"
+
+#include "EngineWrapper.h"
+
+#include <QColor>
+#include <QFontInfo>
+#include <QQuickItem>
+#include <QUrl>
+
+namespace {
+
+engine::Color3B color3B(const QColor &color)
+{
+    return {uint8_t(color.red()), uint8_t(color.green()), uint8_t(color.blue())};
+}
+
+bool namesFontFile(const QString &fontName)
+{
+    return fontName.toLower().endsWith(QLatin1String(".ttf"));
+}
+
+} // namespace
+
+EngineTextManager::EngineTextManager(EngineWrapper &wrapper, QObject *parent)
+    : AbstractEngineNodeManager(wrapper, parent)
+{
+}
+
+bool EngineTextManager::canCreateNodeFromItem(QObject *item)
+{
+    return item->inherits("QQuickText");
+}
+
+int EngineTextManager::getWidthForEngine(const QQuickItem *item)
+{
+    return int(item->width());
+}
+
+engine::TextAlignment EngineTextManager::qtToEngineAlignment(int flags)
+{
+    if (flags == Qt::AlignLeft)
+        return engine::TextAlignment::Left;
+    if (flags == Qt::AlignRight)
+        return engine::TextAlignment::Right;
+    return engine::TextAlignment::Center;
+}
+
+QString EngineTextManager::engineFontName(const QFont &font)
+{
+    QString name = font.family();
+    if (namesFontFile(name))
+        return EngineWrapper::getPlatformUrlString(QUrl(name));
+    if (font.weight() > QFont::Normal)
+        name += QLatin1String("-Bold");
+    return name;
+}
+
+qreal EngineTextManager::fontPixelSize(const QQuickItem *item)
+{
+    const QFont font = item->property("font").value<QFont>();
+    if (font.pixelSize() != -1)
+        return font.pixelSize();
+    return QFontInfo(font).pixelSize();
+}
+
+QSizeF EngineTextManager::dimensionsFor(const QQuickItem *item)
+{
+    return {qreal(getWidthForEngine(item)), item->height()};
+}
+
+engine::NodePtr EngineTextManager::createNodeFromItem(QObject *object, engine::Node *parentNode)
+{
+    auto *item = qobject_cast<QQuickItem *>(object);
+    const qreal factor = EngineWrapper::getSceneContentScaleFactorForItem(item);
+    engine::NodePtr base = createBaseNodeAndAddToParent(object, parentNode);
+    if (!base)
+        return {};
+
+    const QFont font = item->property("font").value<QFont>();
+    const QColor color = item->property("color").isValid() ? item->property("color").value<QColor>() : QColor(Qt::black);
+    engine::LabelPtr label = engine::Label::create(item->property("text").toString(), dimensionsFor(item),
+                                                   qtToEngineAlignment(item->property("horizontalAlignment").toInt()),
+                                                   engineFontName(font), fontPixelSize(item));
+    // An item squeezed to nothing has no device resolution; its text still gets rendered once.
+    label->setRenderScale(factor > 0 ? factor : 1);
+    label->setColor(color3B(color));
+    label->setAnchorPoint(QPointF(0, 1));
+    base->addChild(label, 0, labelTag);
+
+    applyItemPropertiesToNode(object, base.get());
+    applyTransformOriginToNode(object, base.get());
+
+    wrapper.connectItemSignals(object, this);
+    connect(item, SIGNAL(textChanged(QString)), this, SLOT(textChanged(QString)));
+    connect(item, SIGNAL(fontChanged(QFont)), this, SLOT(fontChanged(QFont)));
+    connect(item, SIGNAL(colorChanged()), this, SLOT(colorChanged()));
+    insertNodeWithObjectAsKey(object, base);
+    connectOpacityChangedSignals(item);
+    updateOpacityFromItem(object);
+    return base;
+}
+
+engine::LabelPtr EngineTextManager::labelFor(QObject *item) const
+{
+    const engine::NodePtr base = getNodeFromObject(item);
+    if (!base)
+        return {};
+    return std::dynamic_pointer_cast<engine::Label>(base->childByTag(labelTag));
+}
+
+void EngineTextManager::textChanged(const QString &text)
+{
+    auto *item = qobject_cast<QQuickItem *>(sender());
+    const engine::LabelPtr label = labelFor(item);
+    const qreal factor = EngineWrapper::getSceneContentScaleFactorForItem(item);
+    if (!label || factor <= 0)
+        return;
+    label->setFontSize(fontPixelSize(item));
+    label->setRenderScale(factor);
+    label->setDimensions(dimensionsFor(item));
+    label->setString(text);
+}
+
+void EngineTextManager::fontChanged(const QFont &)
+{
+    updateTextItem(qobject_cast<QQuickItem *>(sender()));
+}
+
+void EngineTextManager::itemSizeChanged()
+{
+    updateTextItem(qobject_cast<QQuickItem *>(sender()));
+}
+
+void EngineTextManager::updateTextItem(QQuickItem *item)
+{
+    const engine::LabelPtr label = labelFor(item);
+    const qreal factor = EngineWrapper::getSceneContentScaleFactorForItem(item);
+    if (!label || factor <= 0)
+        return;
+    const qreal fontSize = fontPixelSize(item);
+    const QSizeF dimensions = dimensionsFor(item);
+    if (label->dimensions() == dimensions && label->fontSize() == fontSize && label->renderScale() == factor)
+        return;
+    label->setFontSize(fontSize);
+    label->setDimensions(dimensions);
+    label->setRenderScale(factor);
+    applyItemPropertiesToNode(item, getNodeFromObject(item).get());
+    label->setString(item->property("text").toString());
+    updateOpacityFromItem(item);
+}
+
+void EngineTextManager::colorChanged()
+{
+    if (const engine::LabelPtr label = labelFor(sender())) {
+        label->setColor(color3B(sender()->property("color").value<QColor>()));
+        updateOpacityFromItem(sender());
+    }
+}
+
+void EngineTextManager::itemPositionChanged()
+{
+    auto *item = qobject_cast<QQuickItem *>(sender());
+    if (const engine::NodePtr base = getNodeFromObject(item))
+        base->setPosition(enginePositionForItem(item));
+}
+
+void EngineTextManager::itemOpacityChanged()
+{
+    updateOpacityFromItem(sender());
+}
+
+void EngineTextManager::updateOpacityFromItem(QObject *item)
+{
+    applyEffectiveOpacity(qobject_cast<QQuickItem *>(item), getNodeFromObject(item).get(), labelFor(item).get());
+}

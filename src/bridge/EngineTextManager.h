@@ -1,0 +1,45 @@
+#pragma once
+
+#include "AbstractEngineNodeManager.h"
+#include "engine/Label.h"
+
+#include <QFont>
+
+class QQuickItem;
+
+// Draws a text item as a TrueType label below a plain base node. The label is rendered at the
+// device resolution (the item's scale on screen) and shown at the item's logical size; it is
+// re-rendered only when the text, its dimensions, the font size or that resolution change.
+class EngineTextManager : public AbstractEngineNodeManager
+{
+    Q_OBJECT
+public:
+    // Children of the text item hang below the base node too; the tag tells the label apart.
+    static constexpr int labelTag = 0;
+
+    EngineTextManager(EngineWrapper &wrapper, QObject *parent);
+
+    bool canCreateNodeFromItem(QObject *item) override;
+    engine::NodePtr createNodeFromItem(QObject *item, engine::Node *parentNode) override;
+
+    void updateTextItem(QQuickItem *item);
+    void updateOpacityFromItem(QObject *item);
+    static int getWidthForEngine(const QQuickItem *item);
+    // Qt's horizontal alignment flags: left and right map to themselves, anything else centres.
+    static engine::TextAlignment qtToEngineAlignment(int flags);
+    // The engine's font name: a family, or the engine path of a .ttf file; bold families get "-Bold".
+    static QString engineFontName(const QFont &font);
+
+public Q_SLOTS:
+    void textChanged(const QString &text);
+    void fontChanged(const QFont &font);
+    void colorChanged();
+    void itemPositionChanged();
+    void itemSizeChanged() override;
+    void itemOpacityChanged();
+
+private:
+    engine::LabelPtr labelFor(QObject *item) const;
+    static qreal fontPixelSize(const QQuickItem *item);
+    static QSizeF dimensionsFor(const QQuickItem *item);
+};

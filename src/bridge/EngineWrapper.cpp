@@ -1,0 +1,312 @@
+#include "EngineWrapper.h"
+
+#include "EngineFlickableManager.h"
+#include "EngineNodeManager.h"
+#include "EngineRectangleManager.h"
+#include "EngineTextManager.h"
+#include "app/FrameAnimationDriver.h" // EngineScene.h needs it complete for its QPointer
+#include "app/EngineScene.h"
+#include "app/KelvoScheduler.h"
+#include "engine/Director.h"
+#include "services/KelvoFileUtils.h"
+
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTransform>
+#include <QtDebug>
+
+EngineWrapper::EngineWrapper(QQuickView &view, QObject *parent)
+    : QObject(parent)
+    , view(view)
+{
+    // The first manager that accepts an item wins, so the special kinds come before the generic one.
+    managers.append(new EngineFlickableManager(*this, this));
+    managers.append(new EngineRectangleManager(*this, this));
+    managers.append(new EngineTextManager(*this, this));
+    managers.append(new EngineNodeManager(*this, this));
+
+    scheduler = new KelvoScheduler(this);
+    view.rootContext()->setContextProperty(QStringLiteral("kelvoScheduler"), scheduler);
+
+    system = view.rootContext()->contextProperty(QStringLiteral("system")).value<QObject *>();
+    if (!system)
+        qWarning() << "EngineWrapper: WARNING: System Context Property was not found!";
+}
+
+EngineWrapper::~EngineWrapper() = default;
+
+void EngineWrapper::setTargetScene(EngineScene *layer)
+{
+    rootLayer = layer;
+    if (rootLayer) {
+        rootLayer->setWrapper(this);
+        rootLayer->setView(&view);
+    }
+    for (AbstractEngineNodeManager *manager : std::as_const(managers))
+        manager->setEngineScene(rootLayer);
+    windowSizeChanged();
+}
+
+void EngineWrapper::windowSizeChanged()
+{
+    if (rootLayer)
+        rootLayer->setPosition(QPointF(0, engine::Director::instance().windowSize().height()));
+}
+
+void EngineWrapper::createEngineTreeFromQmlTree(QObject *object)
+{
+    if (!treeBuildingEnabled || !object)
+        return;
+    AbstractEngineNodeManager *manager = managerForItem(object);
+    if (!manager)
+        return;
+    if (!nodes.contains(object)) {
+        if (engine::NodePtr node = manager->createNodeFromItem(object, parentNodeFor(object)))
+            nodes.insert(object, node);
+    }
+    if (!manager->shouldProcessChildren())
+        return;
+    const QObjectList children = object->children();
+    for (QObject *child : children) {
+        if (child->inherits("QQuickItem"))
+            createEngineTreeFromQmlTree(child);
+    }
+}
+
+AbstractEngineNodeManager *EngineWrapper::managerForItem(QObject *object) const
+{
+    for (AbstractEngineNodeManager *manager : managers) {
+        if (manager->canCreateNodeFromItem(object))
+            return manager;
+    }
+    return nullptr;
+}
+
+engine::Node *EngineWrapper::parentNodeFor(QObject *object) const
+{
+    QObject *parent = object->parent();
+    if (!parent)
+        return nullptr;
+    const engine::NodePtr parentNode = nodes.value(parent);
+    if (!parentNode) {
+        qWarning() << "WARNING: no parentNode was found for this object, although the QML parent exists:" << object
+                   << ", parentItem:" << parent
+                   << " - this is probably an issue that the paren item is not supported by engine yet! The result is "
+                      "the node is added directly to the layer, and not to the parent node (which does not exist).";
+    }
+    return parentNode.get();
+}
+
+void EngineWrapper::itemDestroyed(QObject *object)
+{
+    nodes.remove(object);
+    modifiedItems.remove(static_cast<QQuickItem *>(object));
+}
+
+ModificationData &EngineWrapper::modificationFor(QQuickItem *item, const engine::NodePtr &node)
+{
+    auto entry = modifiedItems.find(item);
+    if (entry == modifiedItems.end()) {
+        ModificationData data;
+        data.item = item;
+        data.node = node;
+        entry = modifiedItems.insert(item, data);
+    }
+    return entry.value();
+}
+
+void EngineWrapper::updateItemPosition(QQuickItem *item)
+{
+    const engine::NodePtr node = nodes.value(item);
+    if (!node)
+        return;
+    modificationFor(item, node).flags |= ModificationData::PositionChanged;
+}
+
+void EngineWrapper::updateItemRotation(QQuickItem *item, qreal rotation)
+{
+    const engine::NodePtr node = nodes.value(item);
+    if (!node)
+        return;
+    ModificationData &data = modificationFor(item, node);
+    data.rotation = float(rotation);
+    data.flags |= ModificationData::RotationChanged;
+}
+
+void EngineWrapper::updateItemScaleX(QQuickItem *item, qreal scaleX)
+{
+    const engine::NodePtr node = nodes.value(item);
+    if (!node)
+        return;
+    const bool isNewEntry = !modifiedItems.contains(item);
+    ModificationData &data = modificationFor(item, node);
+    if (isNewEntry)
+        data.scaleY = float(node->scaleY());
+    data.scaleX = float(scaleX);
+    data.flags |= ModificationData::ScaleXChanged;
+}
+
+void EngineWrapper::updateModifiedItemsForEngine(float dt)
+{
+    publishFrameRate();
+    runScheduledUpdates(dt);
+    applyModifiedItems();
+}
+
+void EngineWrapper::publishFrameRate()
+{
+    if (rootGameWindow) {
+        rootGameWindow->setProperty("framesPerSecond", engine::Director::instance().frameRate());
+        return;
+    }
+    rootGameWindow = view.rootContext()->contextProperty(QStringLiteral("rootGameWindow")).value<QObject *>();
+    if (!rootGameWindow)
+        qWarning() << "EngineWrapper: WARNING: GameWindowItem Context Property was not found!";
+}
+
+void EngineWrapper::runScheduledUpdates(float dt)
+{
+    if (scheduler && system && !system->property("gamePaused").toBool())
+        scheduler->scheduleUpdates(dt);
+}
+
+void EngineWrapper::applyModifiedItems()
+{
+    for (auto entry = modifiedItems.begin(); entry != modifiedItems.end();) {
+        ModificationData &data = entry.value();
+        if (data.flags & ModificationData::ScaleXChanged) {
+            data.node->setScaleX(data.scaleX);
+            data.node->setScaleY(data.scaleY);
+        }
+        if (data.flags & (ModificationData::PositionChanged | ModificationData::RotationChanged)) {
+            data.node->setPosition(AbstractEngineNodeManager::enginePositionForItem(data.item));
+            if (data.flags & ModificationData::RotationChanged)
+                data.node->setRotation(data.rotation);
+            data.flags = ModificationData::AppliedLastFrame;
+            ++entry;
+        } else {
+            entry = modifiedItems.erase(entry);
+        }
+    }
+}
+
+void EngineWrapper::updateItemPositionAndRotationImmediately(QQuickItem *item)
+{
+    const engine::NodePtr node = nodes.value(item);
+    if (!node) {
+        qWarning() << "WARNING: EngineWrapper: the item calling updateItemPositionAndRotationImmediately() does not "
+                      "exist in the nodes list:"
+                   << item;
+        return;
+    }
+    node->setRotation(AbstractEngineNodeManager::calculateRotation(item));
+    node->setPosition(AbstractEngineNodeManager::enginePositionForItem(item));
+    updateTransformsOfSubtree(node.get());
+}
+
+void EngineWrapper::updateTransformsOfSubtree(engine::Node *node)
+{
+    node->updateTransform();
+    for (const engine::NodePtr &child : node->children())
+        updateTransformsOfSubtree(child.get());
+}
+
+void EngineWrapper::setKelvoContentScaleFactor(qreal factor)
+{
+    engine::Director::instance().setContentScaleFactor(factor);
+}
+
+void EngineWrapper::applicationDidFinishLaunching()
+{
+    Q_EMIT applicationDidFinishLaunchingSignal();
+}
+
+void EngineWrapper::applicationDidEnterBackground()
+{
+    Q_EMIT applicationPaused();
+}
+
+void EngineWrapper::applicationWillEnterForeground()
+{
+    Q_EMIT applicationResumed();
+}
+
+bool EngineWrapper::reshape(const QSizeF &size)
+{
+    if (!appStarted || !rootGameWindow)
+        return false;
+    QVariant result;
+    QMetaObject::invokeMethod(rootGameWindow, "reshape", Q_RETURN_ARG(QVariant, result),
+                              Q_ARG(QVariant, QVariant(float(size.width()))),
+                              Q_ARG(QVariant, QVariant(float(size.height()))));
+    return result.toBool();
+}
+
+engine::NodePtr EngineWrapper::getNodeFromObject(QObject *item) const
+{
+    return nodes.value(item);
+}
+
+void EngineWrapper::setNodeFromObject(QQuickItem *item, const engine::NodePtr &node)
+{
+    if (!nodes.value(item))
+        nodes.insert(item, node);
+}
+
+void EngineWrapper::connectItemSignals(QObject *item, QObject *manager)
+{
+    if (!item->inherits("VisualItemPropertyObserver")) {
+        connect(item, SIGNAL(xChanged()), manager, SLOT(itemPositionChanged()));
+        connect(item, SIGNAL(yChanged()), manager, SLOT(itemPositionChanged()));
+        connect(item, SIGNAL(rotationChanged()), manager, SLOT(itemRotationChanged()));
+        connect(item, SIGNAL(widthChanged()), manager, SLOT(itemSizeChanged()));
+        connect(item, SIGNAL(heightChanged()), manager, SLOT(itemSizeChanged()));
+    }
+    connect(item, SIGNAL(destroyed(QObject*)), manager, SLOT(itemDestroyed(QObject*)));
+    connect(item, SIGNAL(childrenChanged()), manager, SLOT(itemChildrenChanged()));
+    connect(item, SIGNAL(scaleChanged()), manager, SLOT(itemScaleChanged()));
+    connect(item, SIGNAL(visibleChanged()), manager, SLOT(itemVisibleChanged()));
+    connect(item, SIGNAL(zChanged()), manager, SLOT(itemZChanged()));
+}
+
+QQuickItem *EngineWrapper::castItem(QObject *object)
+{
+    return static_cast<QQuickItem *>(object);
+}
+
+bool EngineWrapper::inherits(const char *className, QObject *object)
+{
+    return object && object->inherits(className);
+}
+
+bool EngineWrapper::existsChildInheritingClassnameList(const QStringList &names, QObject *object)
+{
+    for (const QString &name : names) {
+        if (object->inherits(name.toLatin1().constData()))
+            return true;
+    }
+    const QObjectList children = object->children();
+    for (QObject *child : children) {
+        if (child->inherits("QQuickItem") && existsChildInheritingClassnameList(names, child))
+            return true;
+    }
+    return false;
+}
+
+qreal EngineWrapper::getSceneContentScaleFactorForItem(QQuickItem *item)
+{
+    bool invertible = false;
+    const QTransform toScene = item->itemTransform(nullptr, &invertible);
+    if (toScene.m22() > 0)
+        return toScene.m22();
+    // Turned by a quarter the scale shows in m12; upside down m22 holds it negated.
+    if (toScene.m12() != 0)
+        return qAbs(toScene.m12());
+    return qAbs(toScene.m22());
+}
+
+QString EngineWrapper::getPlatformUrlString(const QUrl &url)
+{
+    return KelvoFileUtils::getFilenameWithoutSchemeAndResourcePath(url);
+}

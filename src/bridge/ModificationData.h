@@ -1,0 +1,24 @@
+#pragma once
+
+#include "engine/Node.h"
+
+class QQuickItem;
+
+// One item's changes of a frame, waiting to be applied to its node.
+struct ModificationData
+{
+    enum Flag {
+        AppliedLastFrame = 1,
+        PositionChanged = 2,
+        RotationChanged = 4,
+        ScaleXChanged = 8,
+    };
+
+    QQuickItem *item = nullptr;
+    int flags = 0;
+    float rotation = 0;
+    float scaleX = 1;
+    // The node's own vertical scale when the entry was made: a horizontal flip keeps it.
+    float scaleY = 1;
+    engine::NodePtr node;
+};

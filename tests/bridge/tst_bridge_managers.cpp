@@ -1,0 +1,336 @@
+#include "BridgeFixture.h"
+
+#include "bridge/EngineFlickableManager.h"
+#include "bridge/EngineRectangleManager.h"
+#include "bridge/EngineTextManager.h"
+#include "engine/ClippingNode.h"
+#include "engine/ColorLayer.h"
+#include "engine/Label.h"
+
+#include <QQuickWindow>
+#include <QTest>
+
+namespace {
+
+engine::NodePtr drawnChild(const engine::NodePtr &base)
+{
+    return base ? base->childByTag(0) : nullptr;
+}
+
+engine::Label *labelOf(const engine::NodePtr &base)
+{
+    return dynamic_cast<engine::Label *>(drawnChild(base).get());
+}
+
+engine::ClippingNode *clippingOf(const engine::NodePtr &base)
+{
+    return dynamic_cast<engine::ClippingNode *>(base->parent());
+}
+
+} // namespace
+
+class TestBridgeManagers : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QQuickWindow::setGraphicsApi(QSGRendererInterface::Software); }
+
+    void opacityRule_data();
+    void opacityRule();
+    void opacityFollowsAncestorChanges();
+    void transparentItemMadeVisibleStaysHidden();
+    void zChangeReordersSiblings();
+    void itemShownAgainCatchesUpWithMovesMissedWhileHidden();
+
+    void rectangleColourAndSizeApplyAtOnce();
+    void rectangleWithoutColourLayerWarns();
+
+    void textAlignment_data();
+    void textAlignment();
+    void fontName_data();
+    void fontName();
+    void textIsRenderedAtDeviceResolution();
+    void labelIsRerenderedOnlyWhenItsLookChanges();
+    void textChildrenHangBelowBaseNodeBesideLabel();
+    void textColourChange();
+
+    void flickableContentOffsetMovesBaseNode();
+    void flickableKeepsContentOffsetWhenMovedOrResized();
+    void flickableClipping();
+    void destroyingFlickableRemovesItsClippingNode();
+};
+
+void TestBridgeManagers::opacityRule_data()
+{
+    QTest::addColumn<QByteArray>("element");
+    QTest::addColumn<qreal>("parentOpacity");
+    QTest::addColumn<qreal>("opacity");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<int>("alpha");
+    for (const char *element : {"Rectangle", "Text"}) {
+        QTest::addRow("%s half", element) << QByteArray(element) << 1.0 << 0.5 << true << 127;
+        QTest::addRow("%s opaque", element) << QByteArray(element) << 1.0 << 1.0 << true << 255;
+        QTest::addRow("%s nearly transparent", element) << QByteArray(element) << 1.0 << 0.005 << false << 1;
+        QTest::addRow("%s at the threshold", element) << QByteArray(element) << 1.0 << 0.01 << false << 2;
+        QTest::addRow("%s just above", element) << QByteArray(element) << 1.0 << 0.02 << true << 5;
+        QTest::addRow("%s ancestors multiply", element) << QByteArray(element) << 0.5 << 0.5 << true << 63;
+        QTest::addRow("%s ancestor transparent", element) << QByteArray(element) << 0.0 << 1.0 << false << 0;
+    }
+}
+
+void TestBridgeManagers::opacityRule()
+{
+    QFETCH(QByteArray, element);
+    QFETCH(qreal, parentOpacity);
+    QFETCH(qreal, opacity);
+    QFETCH(bool, shown);
+    QFETCH(int, alpha);
+    BridgeFixture fixture;
+    fixture.mirror(QStringLiteral("Item { opacity: %1; %2 { objectName: \"e\"; opacity: %3 } }")
+                       .arg(parentOpacity)
+                       .arg(QString::fromLatin1(element))
+                       .arg(opacity)
+                       .toUtf8());
+    const engine::NodePtr base = fixture.nodeOf(QStringLiteral("e"));
+    QCOMPARE(base->isVisible(), shown);
+    QCOMPARE(int(drawnChild(base)->opacity()), alpha);
+}
+
+void TestBridgeManagers::opacityFollowsAncestorChanges()
+{
+    BridgeFixture fixture;
+    fixture.mirror("Item { objectName: \"outer\"; Item { objectName: \"middle\"; opacity: 0.005\n"
+                   "  Rectangle { objectName: \"r\" } } }");
+    const engine::NodePtr base = fixture.nodeOf(QStringLiteral("r"));
+    QVERIFY(!base->isVisible());
+    fixture.item(QStringLiteral("middle"))->setOpacity(0.5);
+    QVERIFY(base->isVisible());
+    QCOMPARE(int(drawnChild(base)->opacity()), 127);
+    fixture.item(QStringLiteral("outer"))->setOpacity(0.5);
+    QCOMPARE(int(drawnChild(base)->opacity()), 63);
+}
+
+void TestBridgeManagers::transparentItemMadeVisibleStaysHidden()
+{
+    BridgeFixture fixture;
+    fixture.mirror("Rectangle { objectName: \"r\"; opacity: 0.0; visible: false }");
+    QQuickItem *rect = fixture.item(QStringLiteral("r"));
+    rect->setVisible(true);
+    rect->setOpacity(0.001);
+    QVERIFY(!fixture.nodeOf(QStringLiteral("r"))->isVisible());
+    rect->setVisible(false);
+    rect->setOpacity(0.8);
+    QVERIFY(!fixture.nodeOf(QStringLiteral("r"))->isVisible());
+}
+
+void TestBridgeManagers::zChangeReordersSiblings()
+{
+    BridgeFixture fixture;
+    fixture.mirror("Item { Rectangle { objectName: \"a\"; x: 1 } Rectangle { objectName: \"b\"; x: 2 } }");
+    fixture.item(QStringLiteral("a"))->setZ(3.9);
+    QCOMPARE(fixture.describeRootLayer(), QStringLiteral("node(0,0) {base(2,0) {color(0,0)}; base(1,0) z=3 {color(0,0)}}"));
+}
+
+void TestBridgeManagers::itemShownAgainCatchesUpWithMovesMissedWhileHidden()
+{
+    BridgeFixture fixture;
+    fixture.mirror("Item { objectName: \"i\"; visible: false; Rectangle { } }");
+    QQuickItem *item = fixture.item(QStringLiteral("i"));
+    const engine::NodePtr node = fixture.nodeOf(QStringLiteral("i"));
+    item->setX(25);
+    item->setVisible(true);
+    QVERIFY(node->isVisible());
+    QCOMPARE(node->position(), QPointF(25, 0));
+}
+
+void TestBridgeManagers::rectangleColourAndSizeApplyAtOnce()
+{
+    BridgeFixture fixture;
+    fixture.mirror("Rectangle { objectName: \"r\"; width: 10; height: 20; color: \"#102030\" }");
+    QQuickItem *rect = fixture.item(QStringLiteral("r"));
+    const engine::NodePtr layer = drawnChild(fixture.nodeOf(QStringLiteral("r")));
+    QCOMPARE(layer->color(), (engine::Color3B{0x10, 0x20, 0x30}));
+    QCOMPARE(layer->contentSize(), QSizeF(10, 20));
+    QCOMPARE(layer->anchorPoint(), QPointF(0, 1));
+
+    rect->setProperty("color", QColor(QStringLiteral("#ff8000")));
+    rect->setSize(QSizeF(30, 40));
+    QCOMPARE(layer->color(), (engine::Color3B{0xff, 0x80, 0x00}));
+    QCOMPARE(layer->contentSize(), QSizeF(30, 40));
+}
+
+void TestBridgeManagers::rectangleWithoutColourLayerWarns()
+{
+    BridgeFixture fixture;
+    fixture.mirror("Rectangle { objectName: \"r\" }");
+    const engine::NodePtr base = fixture.nodeOf(QStringLiteral("r"));
+    base->removeChildByTag(EngineRectangleManager::colorLayerTag);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                           "^WARNING: layer not known for node .* and QDeclarativeRectangle item QQuickRectangle")));
+    fixture.item(QStringLiteral("r"))->setProperty("color", QColor(Qt::red));
+}
+
+void TestBridgeManagers::textAlignment_data()
+{
+    QTest::addColumn<QString>("alignment");
+    QTest::addColumn<engine::TextAlignment>("expected");
+    QTest::newRow("left") << "Text.AlignLeft" << engine::TextAlignment::Left;
+    QTest::newRow("right") << "Text.AlignRight" << engine::TextAlignment::Right;
+    QTest::newRow("centre") << "Text.AlignHCenter" << engine::TextAlignment::Center;
+    QTest::newRow("justify centres") << "Text.AlignJustify" << engine::TextAlignment::Center;
+}
+
+void TestBridgeManagers::textAlignment()
+{
+    QFETCH(QString, alignment);
+    QFETCH(engine::TextAlignment, expected);
+    BridgeFixture fixture;
+    fixture.mirror(QStringLiteral("Text { objectName: \"t\"; width: 50; text: \"a\"; horizontalAlignment: %1 }")
+                       .arg(alignment)
+                       .toUtf8());
+    QCOMPARE(labelOf(fixture.nodeOf(QStringLiteral("t")))->alignment(), expected);
+}
+
+void TestBridgeManagers::fontName_data()
+{
+    QTest::addColumn<QString>("font");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain family") << "font.family: \"DejaVu Sans\"" << "DejaVu Sans";
+    QTest::newRow("bold family") << "font.family: \"DejaVu Sans\"; font.bold: true" << "DejaVu Sans-Bold";
+    QTest::newRow("medium counts as bold") << "font.family: \"DejaVu Sans\"; font.weight: Font.Medium"
+                                           << "DejaVu Sans-Bold";
+    QTest::newRow("light is not bold") << "font.family: \"DejaVu Sans\"; font.weight: Font.Light" << "DejaVu Sans";
+    QTest::newRow("font file keeps its path without suffix")
+        << "font.family: \"fonts/Game.TTF\"; font.bold: true" << "fonts/Game.TTF";
+}
+
+void TestBridgeManagers::fontName()
+{
+    QFETCH(QString, font);
+    QFETCH(QString, expected);
+    BridgeFixture fixture;
+    fixture.mirror(QStringLiteral("Text { objectName: \"t\"; text: \"a\"; %1 }").arg(font).toUtf8());
+    QCOMPARE(labelOf(fixture.nodeOf(QStringLiteral("t")))->fontName(), expected);
+}
+
+void TestBridgeManagers::textIsRenderedAtDeviceResolution()
+{
+    BridgeFixture fixture;
+    fixture.mirror("Item { Text { objectName: \"plain\"; width: 40; height: 10; text: \"abc\"; font.pixelSize: 8 }\n"
+                   "  Item { scale: 2; transformOrigin: Item.TopLeft\n"
+                   "    Text { objectName: \"scaled\"; width: 40.7; height: 10; text: \"abc\"; font.pixelSize: 8 } } }");
+    engine::Label *plain = labelOf(fixture.nodeOf(QStringLiteral("plain")));
+    engine::Label *scaled = labelOf(fixture.nodeOf(QStringLiteral("scaled")));
+    QCOMPARE(scaled->fontSize(), 8.0);
+    QCOMPARE(scaled->dimensions(), QSizeF(40, 10));
+    QCOMPARE(scaled->renderScale(), 2.0);
+    QCOMPARE(scaled->texture()->size(), plain->texture()->size() * 2);
+    QCOMPARE(fixture.nodeOf(QStringLiteral("scaled"))->scaleX(), 1.0);
+}
+
+void TestBridgeManagers::labelIsRerenderedOnlyWhenItsLookChanges()
+{
+    BridgeFixture fixture;
+    fixture.mirror("Text { objectName: \"t\"; width: 40; height: 12; text: \"abc\"; font.pixelSize: 10 }");
+    QQuickItem *text = fixture.item(QStringLiteral("t"));
+    engine::Label *label = labelOf(fixture.nodeOf(QStringLiteral("t")));
+    label->texture();
+    const int renders = label->renderCount();
+
+    text->setProperty("color", QColor(Qt::blue));
+    text->setWidth(40.4);
+    text->setOpacity(0.7);
+    label->texture();
+    QCOMPARE(label->renderCount(), renders);
+
+    text->setWidth(60);
+    QCOMPARE(label->dimensions(), QSizeF(60, 12));
+    label->texture();
+    QCOMPARE(label->renderCount(), renders + 1);
+
+    QFont font = text->property("font").value<QFont>();
+    font.setPixelSize(14);
+    text->setProperty("font", font);
+    QCOMPARE(label->fontSize(), 14.0);
+
+    text->setProperty("text", QStringLiteral("changed"));
+    QCOMPARE(label->string(), QStringLiteral("changed"));
+}
+
+void TestBridgeManagers::textChildrenHangBelowBaseNodeBesideLabel()
+{
+    BridgeFixture fixture;
+    fixture.mirror("Text { objectName: \"t\"; text: \"a\"; Rectangle { x: 3; width: 2; height: 2 } }");
+    QCOMPARE(fixture.describeRootLayer(), QStringLiteral("base(0,0) {label(0,0); base(3,0) {color(0,0)}}"));
+    fixture.item(QStringLiteral("t"))->setProperty("text", QStringLiteral("b"));
+    QCOMPARE(labelOf(fixture.nodeOf(QStringLiteral("t")))->string(), QStringLiteral("b"));
+}
+
+void TestBridgeManagers::textColourChange()
+{
+    BridgeFixture fixture;
+    fixture.mirror("Text { objectName: \"t\"; text: \"a\"; opacity: 0.5 }");
+    engine::Label *label = labelOf(fixture.nodeOf(QStringLiteral("t")));
+    QCOMPARE(label->color(), (engine::Color3B{0, 0, 0}));
+    fixture.item(QStringLiteral("t"))->setProperty("color", QColor(1, 2, 3));
+    QCOMPARE(label->color(), (engine::Color3B{1, 2, 3}));
+    QCOMPARE(int(label->opacity()), 127);
+}
+
+void TestBridgeManagers::flickableContentOffsetMovesBaseNode()
+{
+    BridgeFixture fixture;
+    fixture.mirror("Flickable { objectName: \"f\"; x: 10; y: 20; width: 50; height: 60\n"
+                   "  contentWidth: 500; contentHeight: 500; contentX: 100; contentY: 30\n"
+                   "  Rectangle { } }");
+    QQuickItem *flickable = fixture.item(QStringLiteral("f"));
+    const engine::NodePtr base = fixture.nodeOf(QStringLiteral("f"));
+    QCOMPARE(base->position(), QPointF(-90, 10));
+    flickable->setProperty("contentX", 40);
+    QCOMPARE(base->position(), QPointF(-30, 10));
+    flickable->setProperty("contentY", 0);
+    QCOMPARE(base->position(), QPointF(-30, -20));
+}
+
+void TestBridgeManagers::flickableKeepsContentOffsetWhenMovedOrResized()
+{
+    BridgeFixture fixture;
+    fixture.mirror("Item { objectName: \"outer\"\n"
+                   "  Flickable { objectName: \"f\"; x: 10; y: 20; width: 50; height: 60\n"
+                   "    contentWidth: 500; contentHeight: 500; contentX: 100; contentY: 30; Rectangle { } } }");
+    QQuickItem *flickable = fixture.item(QStringLiteral("f"));
+    const engine::NodePtr base = fixture.nodeOf(QStringLiteral("f"));
+    flickable->setX(15);
+    flickable->setHeight(70);
+    fixture.item(QStringLiteral("outer"))->setX(100);
+    fixture.frame();
+    fixture.frame();
+    QCOMPARE(base->position(), QPointF(-85, 10));
+    QCOMPARE(clippingOf(base)->clippingRegion(), QRectF(15, -90, 50, 70));
+}
+
+void TestBridgeManagers::flickableClipping()
+{
+    BridgeFixture fixture;
+    fixture.mirror("Item { Flickable { objectName: \"f\"; x: 10; y: 20; width: 50; height: 60; clip: true\n"
+                   "  contentWidth: 500; contentHeight: 500; Rectangle { } } }");
+    QQuickItem *flickable = fixture.item(QStringLiteral("f"));
+    engine::ClippingNode *clipping = clippingOf(fixture.nodeOf(QStringLiteral("f")));
+    QVERIFY(clipping->isClippingEnabled());
+    QCOMPARE(clipping->clippingRegion(), QRectF(10, -80, 50, 60));
+    flickable->setClip(false);
+    QVERIFY(!clipping->isClippingEnabled());
+    flickable->setClip(true);
+    QVERIFY(clipping->isClippingEnabled());
+}
+
+void TestBridgeManagers::destroyingFlickableRemovesItsClippingNode()
+{
+    BridgeFixture fixture;
+    fixture.mirror("Item { Flickable { objectName: \"f\"; width: 5; height: 5; Rectangle { } } Rectangle { x: 1 } }");
+    delete fixture.item(QStringLiteral("f"));
+    QCOMPARE(fixture.describeRootLayer(), QStringLiteral("node(0,0) {base(1,0) {color(0,0)}}"));
+}
+
+QTEST_MAIN(TestBridgeManagers)
+#include "tst_bridge_managers.moc"
