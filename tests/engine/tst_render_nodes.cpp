@@ -1,0 +1,257 @@
+#include "tst_render_support.h"
+
+#include "engine/ClippingNode.h"
+#include "engine/ColorLayer.h"
+#include "engine/Director.h"
+#include "engine/Label.h"
+#include "engine/RenderTexture.h"
+#include "engine/Renderer.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+
+#include <QPainter>
+#include <QtTest>
+
+using namespace engine;
+using rendertest::pixelAt;
+
+namespace {
+
+// Top-left red, top-right green, bottom-left blue, bottom-right white.
+QImage quarters(int side)
+{
+    QImage image(side, side, QImage::Format_ARGB32);
+    QPainter p(&image);
+    const int h = side / 2;
+    p.fillRect(0, 0, h, h, Qt::red);
+    p.fillRect(h, 0, h, h, Qt::green);
+    p.fillRect(0, h, h, h, Qt::blue);
+    p.fillRect(h, h, h, h, Qt::white);
+    return image;
+}
+
+TexturePtr solidTexture(const QColor &color)
+{
+    QImage image(4, 4, QImage::Format_ARGB32);
+    image.fill(color);
+    return Texture::fromImage(image);
+}
+
+QColor named(const QString &name)
+{
+    return QColor::fromString(name);
+}
+
+// The smallest rectangle (y up) holding every pixel that differs from `background`.
+QRect boundsOfNonBackground(const QImage &image, const QColor &background)
+{
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (pixelAt(image, x, y) != background)
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+} // namespace
+
+class RenderNodesTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void colourLayer();
+    void rotatedSprite_data();
+    void rotatedSprite();
+    void spriteBatching_data();
+    void spriteBatching();
+    void clipping_data();
+    void clipping();
+    void label();
+
+private:
+    QImage drawScene(const ScenePtr &scene, const QSize &size, Color4B clear = {0, 0, 0, 255});
+
+    std::unique_ptr<rendertest::GlContext> m_gl;
+    Renderer m_renderer;
+};
+
+void RenderNodesTest::initTestCase()
+{
+    m_gl = std::make_unique<rendertest::GlContext>();
+    QVERIFY2(m_gl->isCurrent(), "no OpenGL context");
+}
+
+void RenderNodesTest::init()
+{
+    Director::resetInstance();
+}
+
+QImage RenderNodesTest::drawScene(const ScenePtr &scene, const QSize &size, Color4B clear)
+{
+    Director &director = Director::instance();
+    director.reshape(QSizeF(size));
+    director.runWithScene(scene);
+    RenderTexture target(size);
+    if (!target.begin())
+        return QImage();
+    m_renderer.beginFrame(size, director.windowSize(), clear);
+    director.drawScene(m_renderer);
+    m_renderer.endFrame();
+    target.end();
+    return target.toImage();
+}
+
+void RenderNodesTest::colourLayer()
+{
+    ScenePtr scene = Scene::create();
+    ColorLayerPtr layer = ColorLayer::create({0, 0, 255, 128}, QSizeF(20, 10));
+    layer->setPosition(QPointF(5, 5));
+    scene->addChild(layer);
+
+    const QImage image = drawScene(scene, QSize(40, 30), {255, 0, 0, 255});
+    const QColor halfBlueOverRed(127, 0, 128);
+    COMPARE_PIXEL(image, 5, 5, halfBlueOverRed, 2);
+    COMPARE_PIXEL(image, 24, 14, halfBlueOverRed, 2);
+    COMPARE_PIXEL(image, 25, 10, QColor(Qt::red), 0);
+    COMPARE_PIXEL(image, 10, 15, QColor(Qt::red), 0);
+    COMPARE_PIXEL(image, 4, 4, QColor(Qt::red), 0);
+}
+
+void RenderNodesTest::rotatedSprite_data()
+{
+    // Where each quarter of the picture lands (y up: "top" is the window's upper half).
+    QTest::addColumn<qreal>("rotation");
+    QTest::addColumn<QString>("topLeft");
+    QTest::addColumn<QString>("topRight");
+    QTest::addColumn<QString>("bottomLeft");
+    QTest::addColumn<QString>("bottomRight");
+
+    QTest::newRow("0") << 0.0 << "red" << "lime" << "blue" << "white";
+    QTest::newRow("90 clockwise") << 90.0 << "blue" << "red" << "white" << "lime";
+    QTest::newRow("180") << 180.0 << "white" << "blue" << "lime" << "red";
+    QTest::newRow("-90") << -90.0 << "lime" << "white" << "red" << "blue";
+}
+
+void RenderNodesTest::rotatedSprite()
+{
+    QFETCH(qreal, rotation);
+    QFETCH(QString, topLeft);
+    QFETCH(QString, topRight);
+    QFETCH(QString, bottomLeft);
+    QFETCH(QString, bottomRight);
+
+    ScenePtr scene = Scene::create();
+    SpritePtr sprite = Sprite::create(Texture::fromImage(quarters(32)));
+    QVERIFY(sprite);
+    sprite->setAnchorPoint(QPointF(0.5, 0.5));
+    sprite->setPosition(QPointF(32, 32));
+    sprite->setRotation(rotation);
+    scene->addChild(sprite);
+
+    const QImage image = drawScene(scene, QSize(64, 64));
+    COMPARE_PIXEL(image, 24, 40, named(topLeft), 2);
+    COMPARE_PIXEL(image, 40, 40, named(topRight), 2);
+    COMPARE_PIXEL(image, 24, 24, named(bottomLeft), 2);
+    COMPARE_PIXEL(image, 40, 24, named(bottomRight), 2);
+    COMPARE_PIXEL(image, 8, 8, QColor(Qt::black), 0);
+    COMPARE_PIXEL(image, 56, 56, QColor(Qt::black), 0);
+}
+
+void RenderNodesTest::spriteBatching_data()
+{
+    QTest::addColumn<QString>("textures"); // one sprite per character, A or B its texture
+    QTest::addColumn<int>("drawCalls");
+
+    QTest::newRow("one texture") << "AAAAAAAAAA" << 1;
+    QTest::newRow("two interleaved") << "ABABABABAB" << 10;
+    QTest::newRow("two in runs") << "AAAAABBBBB" << 2;
+}
+
+void RenderNodesTest::spriteBatching()
+{
+    QFETCH(QString, textures);
+    QFETCH(int, drawCalls);
+    const TexturePtr a = solidTexture(Qt::red);
+    const TexturePtr b = solidTexture(Qt::blue);
+
+    ScenePtr scene = Scene::create();
+    for (int i = 0; i < textures.size(); ++i) {
+        SpritePtr sprite = Sprite::create(textures.at(i) == QLatin1Char('A') ? a : b);
+        sprite->setAnchorPoint(QPointF(0, 0));
+        sprite->setPosition(QPointF(i * 4, 0));
+        scene->addChild(sprite);
+    }
+    const QImage image = drawScene(scene, QSize(64, 8));
+    QCOMPARE(m_renderer.drawCallsLastFrame(), drawCalls);
+    QCOMPARE(m_renderer.quadsLastFrame(), int(textures.size()));
+    for (int i = 0; i < textures.size(); ++i)
+        COMPARE_PIXEL(image, i * 4 + 2, 2, textures.at(i) == QLatin1Char('A') ? QColor(Qt::red) : QColor(Qt::blue), 0);
+}
+
+void RenderNodesTest::clipping_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("on") << true;
+    QTest::newRow("off") << false;
+}
+
+void RenderNodesTest::clipping()
+{
+    QFETCH(bool, enabled);
+    ScenePtr scene = Scene::create();
+    ClippingNodePtr clip = ClippingNode::create();
+    clip->setPosition(QPointF(10, 10));
+    clip->setClippingRegion(QRectF(0, 0, 20, 10)); // window (10,10)-(30,20)
+    clip->setClippingEnabled(enabled);
+    ColorLayerPtr inside = ColorLayer::create({0, 255, 0, 255}, QSizeF(40, 40));
+    inside->setPosition(QPointF(-10, -10)); // covers the whole window
+    clip->addChild(inside);
+    scene->addChild(clip);
+    // A sibling drawn after the clipping node is not clipped.
+    ColorLayerPtr after = ColorLayer::create({0, 0, 255, 255}, QSizeF(2, 2));
+    scene->addChild(after);
+
+    const QImage image = drawScene(scene, QSize(40, 40));
+    const QColor outside = enabled ? QColor(Qt::black) : QColor(Qt::green);
+    COMPARE_PIXEL(image, 10, 10, QColor(Qt::green), 0);
+    COMPARE_PIXEL(image, 29, 19, QColor(Qt::green), 0);
+    COMPARE_PIXEL(image, 30, 15, outside, 0);
+    COMPARE_PIXEL(image, 15, 20, outside, 0);
+    COMPARE_PIXEL(image, 9, 9, outside, 0);
+    COMPARE_PIXEL(image, 35, 35, outside, 0);
+    COMPARE_PIXEL(image, 1, 1, QColor(Qt::blue), 0);
+}
+
+void RenderNodesTest::label()
+{
+    ScenePtr scene = Scene::create();
+    LabelPtr label = Label::create(QStringLiteral("Kelvo"), QSizeF(0, 0), TextAlignment::Left, QString(), 24);
+    label->setAnchorPoint(QPointF(0, 0));
+    label->setPosition(QPointF(20, 30));
+    label->setColor({255, 200, 0});
+    scene->addChild(label);
+
+    const QImage image = drawScene(scene, QSize(200, 100));
+    const QSizeF size = label->contentSize();
+    QVERIFY(size.width() > 24 && size.height() > 12);
+    const QRect box = boundsOfNonBackground(image, QColor(Qt::black));
+    QVERIFY2(!box.isEmpty(), "the label drew nothing");
+    const QRect contentBox(20, 30, qCeil(size.width()), qCeil(size.height()));
+    QVERIFY2(contentBox.contains(box), qPrintable(QStringLiteral("text drawn outside its box")));
+    QVERIFY(box.width() > size.width() / 2); // five letters fill most of the line
+
+    // The fully covered pixels of the glyphs carry the label's colour.
+    QColor brightest(Qt::black);
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            if (pixelAt(image, x, y).red() > brightest.red())
+                brightest = pixelAt(image, x, y);
+    QVERIFY2(rendertest::near(brightest, QColor(255, 200, 0), 3), rendertest::describe(brightest).constData());
+}
+
+QTEST_MAIN(RenderNodesTest)
+#include "tst_render_nodes.moc"
