@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QStandardPaths>
 
 #include <array>
 
@@ -16,15 +15,14 @@ struct LocationVariable
 {
     KelvoFileUtils::StorageLocation location;
     const char *variable;
-    QStandardPaths::StandardLocation platformLocation;
 };
 
 constexpr std::array<LocationVariable, 5> locationVariables{{
-    {KelvoFileUtils::HomeLocation, "KLV_HOME", QStandardPaths::HomeLocation},
-    {KelvoFileUtils::DocumentsLocation, "KLV_DOCUMENTS_HOME", QStandardPaths::DocumentsLocation},
-    {KelvoFileUtils::DataLocation, "KLV_DATA_HOME", QStandardPaths::AppDataLocation},
-    {KelvoFileUtils::CacheLocation, "KLV_CACHE_HOME", QStandardPaths::CacheLocation},
-    {KelvoFileUtils::TempLocation, "KLV_TMPDIR", QStandardPaths::TempLocation},
+    {KelvoFileUtils::HomeLocation, "KLV_HOME"},
+    {KelvoFileUtils::DocumentsLocation, "KLV_DOCUMENTS_HOME"},
+    {KelvoFileUtils::DataLocation, "KLV_DATA_HOME"},
+    {KelvoFileUtils::CacheLocation, "KLV_CACHE_HOME"},
+    {KelvoFileUtils::TempLocation, "KLV_TMPDIR"},
 }};
 
 const char *variableForLocation(int type)
@@ -89,14 +87,6 @@ QString KelvoFileUtils::storageLocation(StorageLocation type)
     if (!QDir().mkpath(directory))
         return QString();
     return directory;
-}
-
-void KelvoFileUtils::setMissingStorageLocationsFromPlatform()
-{
-    for (const LocationVariable &entry : locationVariables) {
-        if (qEnvironmentVariableIsEmpty(entry.variable))
-            qputenv(entry.variable, QStandardPaths::writableLocation(entry.platformLocation).toUtf8());
-    }
 }
 
 QString KelvoFileUtils::defaultWritablePath()

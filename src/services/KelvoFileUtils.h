@@ -56,10 +56,6 @@ public:
     static bool existsFile(const QString &name);
     static bool existsFileWithoutAdoptions(const QString &name);
 
-    // The host calls this before start-up: every unset storage-location variable is taken from
-    // the platform's standard locations, values already in the environment are kept.
-    static void setMissingStorageLocationsFromPlatform();
-
 private:
     static QString resolveBelow(const QString &base, const QString &relativeName);
     static QString resolveReadablePath(const QString &file);
