@@ -3,6 +3,7 @@
 #include "HostEnvironment.h"
 
 #include "engine/Director.h"
+#include "engine/RenderTexture.h"
 #include "engine/Renderer.h"
 #include "engine/TouchSet.h"
 
@@ -10,6 +11,7 @@
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QPointingDevice>
+#include <QScopedValueRollback>
 #include <QTouchEvent>
 #include <QtDebug>
 #include <cmath>
@@ -96,6 +98,10 @@ void DesktopHost::followVisibility(QWindow::Visibility visibility)
 
 void DesktopHost::frameTick()
 {
+    // The frame's own event processing may deliver an expose or a timer; one frame at a time.
+    if (m_inFrame)
+        return;
+    const QScopedValueRollback<bool> inFrame(m_inFrame, true);
     engine::Director &director = engine::Director::instance();
     if (director.hasEnded()) {
         m_frameTimer.stop();
@@ -133,13 +139,34 @@ float DesktopHost::measureDt()
 
 void DesktopHost::drawFrame()
 {
-    engine::Director &director = engine::Director::instance();
-    const QSize framebuffer = size() * devicePixelRatio();
-    m_renderer->beginFrame(framebuffer, director.windowSize());
-    director.drawScene(*m_renderer);
-    m_renderer->endFrame();
+    drawScene();
     m_context->swapBuffers(this);
     ++m_framesDrawn;
+}
+
+void DesktopHost::drawScene()
+{
+    engine::Director &director = engine::Director::instance();
+    m_renderer->beginFrame(framebufferSize(), director.windowSize());
+    director.drawScene(*m_renderer);
+    m_renderer->endFrame();
+}
+
+QSize DesktopHost::framebufferSize() const
+{
+    return size() * devicePixelRatio();
+}
+
+QImage DesktopHost::grabFrame()
+{
+    if (!m_context || !m_context->makeCurrent(this))
+        return QImage();
+    engine::RenderTexture target(framebufferSize());
+    if (!target.begin())
+        return QImage();
+    drawScene();
+    target.end();
+    return target.toImage();
 }
 
 QPointF DesktopHost::toEngine(const QPointF &windowPoint) const

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QImage>
 #include <QTimer>
 #include <QWindow>
 #include <memory>
@@ -44,6 +45,10 @@ public:
     // Runs one frame of the loop now (also what the frame timer calls).
     void frameTick();
 
+    // The scene as it stands, drawn once more offscreen at the window's pixel size, top row first
+    // (screenshots). Null before the renderer is initialised.
+    QImage grabFrame();
+
 Q_SIGNALS:
     // The director ended: the frame loop has stopped for good.
     void ended();
@@ -62,6 +67,8 @@ private:
     void initializeRenderer();
     void followVisibility(QWindow::Visibility visibility);
     void drawFrame();
+    void drawScene();
+    QSize framebufferSize() const;
     float measureDt();
     QPointF toEngine(const QPointF &windowPoint) const;
     void dispatchKey(QKeyEvent *event, bool pressed);
@@ -73,6 +80,7 @@ private:
     QTimer m_frameTimer;
     QElapsedTimer m_clock;
     bool m_clockRunning = false;
+    bool m_inFrame = false;
     int m_framesDrawn = 0;
     engine::TouchPtr m_mouseTouch;
     QHash<int, engine::TouchPtr> m_touches; // by Qt point id

@@ -2,6 +2,7 @@
 
 #include "host/DesktopHost.h"
 
+#include "engine/ColorLayer.h"
 #include "engine/Director.h"
 #include "engine/KeypadDelegate.h"
 #include "engine/Scene.h"
@@ -66,6 +67,8 @@ private Q_SLOTS:
     void hidingAndShowingChangeLifecycleOnce();
     void resizeReshapesDirector();
     void frameLoopObeysDirector();
+    void frameIsNotReentered();
+    void grabFrameShowsScene();
 
 private:
     void startHost();
@@ -232,6 +235,40 @@ void DesktopHostTest::frameLoopObeysDirector()
     m_host->frameTick();
     QCOMPARE(ended.count(), 1);
     QVERIFY(!m_host->isFrameLoopRunning());
+}
+
+void DesktopHostTest::frameIsNotReentered()
+{
+    startHost();
+    // A frame's update pumps the event queue, where the frame timer or an expose may start another frame.
+    int updates = 0;
+    Director::instance().scheduler().scheduleUpdate(this, 0, [&](float) {
+        ++updates;
+        m_host->frameTick();
+    });
+    const int drawn = m_host->framesDrawn();
+    m_host->frameTick();
+    QCOMPARE(updates, 1);
+    QCOMPARE(m_host->framesDrawn(), drawn + 1);
+    Director::instance().scheduler().unscheduleUpdate(this);
+}
+
+void DesktopHostTest::grabFrameShowsScene()
+{
+    m_app->onLaunch = [] {
+        ScenePtr scene = Scene::create();
+        scene->addChild(ColorLayer::create({0, 255, 0, 255}, QSizeF(50, 40)));
+        Director::instance().runWithScene(scene);
+        return true;
+    };
+    startHost();
+    const QImage image = m_host->grabFrame();
+    QCOMPARE(image.size(), m_host->size() * m_host->devicePixelRatio());
+    const qreal dpr = m_host->devicePixelRatio();
+    auto at = [&](int x, int yUp) { return image.pixelColor(int(x * dpr), image.height() - 1 - int(yUp * dpr)); };
+    QCOMPARE(at(5, 5), QColor(Qt::green)); // the layer sits in the bottom-left corner
+    QCOMPARE(at(60, 5), QColor(Qt::black));
+    QCOMPARE(at(5, 45), QColor(Qt::black));
 }
 
 QTEST_MAIN(DesktopHostTest)
