@@ -28,14 +28,14 @@ bool isLive(const QPointer<Box2DFixture> &fixture)
     return fixture && fixture->fixture();
 }
 
-template<typename Emit>
-void deliverToBoth(const QPointer<Box2DFixture> &a, const QPointer<Box2DFixture> &b, Emit emit)
+template<typename Deliver>
+void deliverToBoth(const QPointer<Box2DFixture> &a, const QPointer<Box2DFixture> &b, Deliver deliver)
 {
     if (!isLive(a) || !isLive(b))
         return;
-    emit(a.data(), b.data(), true);
+    deliver(a.data(), b.data(), true);
     if (isLive(a) && isLive(b))
-        emit(b.data(), a.data(), false);
+        deliver(b.data(), a.data(), false);
 }
 
 } // namespace

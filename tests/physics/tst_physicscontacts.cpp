@@ -1,0 +1,292 @@
+#include "PhysicsScene.h"
+
+#include <box2d/box2d.h>
+
+namespace {
+
+// A box resting 8 px above a static ground: it touches within a few steps.
+const QByteArray kBoxOverGround = R"(
+    World { objectName: "world" }
+    Body {
+        objectName: "ground"; bodyType: Body.Static; y: 400
+        fixtures: Box { objectName: "groundFixture"; width: 640; height: 32 }
+    }
+    Body {
+        objectName: "box"; x: 100; y: 360
+        fixtures: Box { objectName: "boxFixture"; width: 32; height: 32; density: 1 }
+    }
+)";
+
+// Writes every contact signal of the watched fixtures as "receiver:signal:other".
+class ContactLog : public QObject
+{
+public:
+    void watch(Box2DFixture *fixture)
+    {
+        const QString name = fixture->objectName();
+        connect(fixture, &Box2DFixture::beginContact, this, [this, name](Box2DFixture *other, QPointF normal) {
+            add(name, "begin", other);
+            normals.insert(name, normal);
+        });
+        connect(fixture, &Box2DFixture::endContact, this, [this, name](Box2DFixture *other) { add(name, "end", other); });
+        connect(fixture, &Box2DFixture::preSolve, this, [this, name](Box2DFixture *other) { add(name, "preSolve", other); });
+        connect(fixture, &Box2DFixture::postSolve, this, [this, name](Box2DFixture *other) { add(name, "postSolve", other); });
+        connect(fixture, &Box2DFixture::contactChanged, this, [this, name](Box2DFixture *other) { add(name, "contactChanged", other); });
+    }
+
+    void add(const QString &receiver, const char *signal, Box2DFixture *other)
+    {
+        entries.append(receiver + QLatin1Char(':') + QLatin1String(signal) + QLatin1Char(':') + other->objectName());
+    }
+
+    int count(const QString &entry) const { return int(entries.count(entry)); }
+
+    QStringList entries;
+    QHash<QString, QPointF> normals;
+};
+
+// The flags as a document writes them.
+QString flagsExpression(int bits)
+{
+    if (bits == 0xFFFF)
+        return QStringLiteral("Box.All");
+    if (bits == 0)
+        return QStringLiteral("Box.None");
+    QStringList flags;
+    for (int n = 0; n < 16; ++n) {
+        if (bits & (1 << n))
+            flags.append(QStringLiteral("Box.Category%1").arg(n + 1));
+    }
+    return flags.join(QLatin1String(" | "));
+}
+
+} // namespace
+
+class tst_PhysicsContacts : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { PhysicsScene::registerTypes(); }
+    void deliveryOrderAndCounts();
+    void destructionDuringDelivery_data();
+    void destructionDuringDelivery();
+    void filtering_data();
+    void filtering();
+};
+
+void tst_PhysicsContacts::deliveryOrderAndCounts()
+{
+    PhysicsScene scene(physicsDocument(kBoxOverGround));
+    Box2DWorld *world = scene.world();
+    auto *box = scene.find<Box2DBody>("box");
+    ContactLog log;
+    log.watch(scene.find<Box2DFixture>("groundFixture"));
+    log.watch(scene.find<Box2DFixture>("boxFixture"));
+    QStringList itemYAtBegin;
+    QObject::connect(scene.find<Box2DFixture>("boxFixture"), &Box2DFixture::beginContact, &log,
+                     [&] { itemYAtBegin.append(QString::number(box->y())); });
+    QObject::connect(world, &Box2DWorld::stepped, &log, [&log] { log.entries.append(QStringLiteral("stepped")); });
+
+    int steps = 0;
+    while (log.entries.filter(QStringLiteral(":begin:")).isEmpty() && steps < 60) {
+        log.entries.clear();
+        steps += scene.step(1);
+    }
+    QVERIFY(steps < 60);
+    const QString first = log.entries.first().section(QLatin1Char(':'), 0, 0);
+    const QString second = first == QLatin1String("boxFixture") ? QStringLiteral("groundFixture") : QStringLiteral("boxFixture");
+    const auto pair = [&](const char *signal) {
+        return QStringList{first + QLatin1Char(':') + QLatin1String(signal) + QLatin1Char(':') + second,
+                           second + QLatin1Char(':') + QLatin1String(signal) + QLatin1Char(':') + first};
+    };
+    // Pre-solve inside the step; then, after it, begin, post-solve and the
+    // touching report, each to the contact's first fixture first; then stepped.
+    QCOMPARE(log.entries, pair("preSolve") + pair("begin") + pair("postSolve") + pair("contactChanged")
+                              + QStringList{QStringLiteral("stepped")});
+    QCOMPARE(log.normals.value(second), -log.normals.value(first));
+    // The normal points from the first fixture to the second, in physics axes.
+    const QPointF groundNormal = log.normals.value(QStringLiteral("groundFixture"));
+    QVERIFY(qFuzzyCompare(groundNormal.y(), 1.0));
+    // Handlers ran before the box item was moved to its new position.
+    const qreal yBeforeStep = itemYAtBegin.first().toDouble();
+    QVERIFY(box->y() != yBeforeStep);
+
+    log.entries.clear();
+    scene.step(10);
+    for (const QString &entry : pair("contactChanged"))
+        QCOMPARE(log.count(entry), 10);
+    QCOMPARE(log.entries.filter(QStringLiteral(":begin:")).size(), 0);
+
+    // Lifted away from outside: both are told once that the contact ended.
+    log.entries.clear();
+    box->setY(100);
+    scene.step(1);
+    QCOMPARE(log.entries, pair("end") + QStringList{QStringLiteral("stepped")});
+    log.entries.clear();
+    scene.step(5);
+    QCOMPARE(log.entries.filter(QStringLiteral(":end:")).size(), 0);
+    QCOMPARE(log.entries.filter(QStringLiteral(":contactChanged:")).size(), 0);
+}
+
+void tst_PhysicsContacts::destructionDuringDelivery_data()
+{
+    QTest::addColumn<QString>("signal");
+    QTest::addColumn<QString>("victim");
+
+    for (const char *signal : {"preSolve", "begin", "postSolve", "contactChanged"}) {
+        for (const char *victim : {"other body", "other fixture", "own body", "own fixture"})
+            QTest::addRow("%s deletes %s", signal, victim) << signal << victim;
+    }
+}
+
+// The first fixture to hear of the contact deletes something; nothing that
+// is gone may hear of the contact afterwards, nor be named as the partner.
+void tst_PhysicsContacts::destructionDuringDelivery()
+{
+    QFETCH(QString, signal);
+    QFETCH(QString, victim);
+
+    PhysicsScene scene(physicsDocument(kBoxOverGround));
+    Box2DWorld *world = scene.world();
+    ContactLog log;
+    QString destroyed;
+    bool acted = false;
+    for (const char *name : {"groundFixture", "boxFixture"}) {
+        Box2DFixture *fixture = scene.find<Box2DFixture>(QLatin1String(name));
+        log.watch(fixture);
+        const auto act = [&, fixture](Box2DFixture *other) {
+            if (std::exchange(acted, true))
+                return;
+            Box2DFixture *target = victim.startsWith(QLatin1String("own")) ? fixture : other;
+            destroyed = target->objectName();
+            log.entries.append(QStringLiteral("destroyed"));
+            if (victim.endsWith(QLatin1String("body")))
+                delete target->parentItem();
+            else
+                delete target;
+        };
+        if (signal == QLatin1String("preSolve"))
+            QObject::connect(fixture, &Box2DFixture::preSolve, &log, act);
+        else if (signal == QLatin1String("begin"))
+            QObject::connect(fixture, &Box2DFixture::beginContact, &log, act);
+        else if (signal == QLatin1String("postSolve"))
+            QObject::connect(fixture, &Box2DFixture::postSolve, &log, act);
+        else
+            QObject::connect(fixture, &Box2DFixture::contactChanged, &log, act);
+    }
+
+    for (int i = 0; i < 60 && !acted; ++i)
+        scene.step(1);
+    QVERIFY(acted);
+    scene.step(30);
+
+    const QStringList after = log.entries.mid(log.entries.indexOf(QStringLiteral("destroyed")) + 1);
+    for (const QString &entry : after)
+        QVERIFY2(!entry.contains(destroyed), qPrintable(entry));
+    // Whatever remains of the scene is consistent with Box2D.
+    const int expectedBodies = victim.endsWith(QLatin1String("body")) ? 1 : 2;
+    QCOMPARE(world->registeredBodies().size(), expectedBodies);
+    QCOMPARE(world->world()->GetBodyCount(), expectedBodies);
+    int fixtures = 0;
+    for (b2Body *body = world->world()->GetBodyList(); body; body = body->GetNext()) {
+        for (b2Fixture *fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext())
+            ++fixtures;
+    }
+    QCOMPARE(fixtures, 1);
+}
+
+void tst_PhysicsContacts::filtering_data()
+{
+    QTest::addColumn<bool>("live");
+    QTest::addColumn<int>("groundCategories");
+    QTest::addColumn<int>("groundCollidesWith");
+    QTest::addColumn<int>("groundGroup");
+    QTest::addColumn<int>("boxCategories");
+    QTest::addColumn<int>("boxCollidesWith");
+    QTest::addColumn<int>("boxGroup");
+    QTest::addColumn<bool>("boxSensor");
+    QTest::addColumn<bool>("touches");
+    QTest::addColumn<bool>("stops");
+
+    struct Row
+    {
+        const char *name;
+        int gc, gm, gg, bc, bm, bg;
+        bool sensor, touches, stops;
+    };
+    const int all = 0xFFFF;
+    const Row rows[] = {
+        {"defaults collide", 1, all, 0, 1, all, 0, false, true, true},
+        {"ground collides with nothing", 1, 0, 0, 1, all, 0, false, false, false},
+        {"box collides with nothing", 1, all, 0, 1, 0, 0, false, false, false},
+        {"box category outside ground mask", 1, 1, 0, 2, all, 0, false, false, false},
+        {"box category 2|3 inside ground mask", 1, 4, 0, 2 | 4, all, 0, false, true, true},
+        {"positive shared group overrides masks", 1, 0, 3, 1, 0, 3, false, true, true},
+        {"negative shared group never collides", 1, all, -3, 1, all, -3, false, false, false},
+        {"different negative groups use masks", 1, all, -3, 1, all, -4, false, true, true},
+        {"sensor touches without response", 1, all, 0, 1, all, 0, true, true, false},
+    };
+    for (bool live : {false, true}) {
+        for (const Row &row : rows) {
+            QTest::addRow("%s%s", row.name, live ? " (set live)" : "")
+                << live << row.gc << row.gm << row.gg << row.bc << row.bm << row.bg << row.sensor
+                << row.touches << row.stops;
+        }
+    }
+}
+
+void tst_PhysicsContacts::filtering()
+{
+    QFETCH(bool, live);
+    QFETCH(int, groundCategories);
+    QFETCH(int, groundCollidesWith);
+    QFETCH(int, groundGroup);
+    QFETCH(int, boxCategories);
+    QFETCH(int, boxCollidesWith);
+    QFETCH(int, boxGroup);
+    QFETCH(bool, boxSensor);
+    QFETCH(bool, touches);
+    QFETCH(bool, stops);
+
+    QByteArray document = kBoxOverGround;
+    if (!live) {
+        document.replace("width: 640; height: 32", QStringLiteral("width: 640; height: 32; categories: %1; collidesWith: %2; groupIndex: %3")
+                         .arg(flagsExpression(groundCategories), flagsExpression(groundCollidesWith)).arg(groundGroup).toUtf8());
+        document.replace("density: 1", QStringLiteral("density: 1; categories: %1; collidesWith: %2; groupIndex: %3; sensor: %4")
+                         .arg(flagsExpression(boxCategories), flagsExpression(boxCollidesWith)).arg(boxGroup).arg(boxSensor ? "true" : "false").toUtf8());
+    }
+    PhysicsScene scene(physicsDocument(document));
+    auto *ground = scene.find<Box2DFixture>("groundFixture");
+    auto *box = scene.find<Box2DFixture>("boxFixture");
+    if (live) {
+        ground->setCategories(Box2DFixture::CategoryFlags(groundCategories));
+        ground->setCollidesWith(Box2DFixture::CategoryFlags(groundCollidesWith));
+        ground->setGroupIndex(groundGroup);
+        box->setCategories(Box2DFixture::CategoryFlags(boxCategories));
+        box->setCollidesWith(Box2DFixture::CategoryFlags(boxCollidesWith));
+        box->setGroupIndex(boxGroup);
+        box->setSensor(boxSensor);
+    }
+    QCOMPARE(int(box->categories()), boxCategories);
+    const b2Filter filter = box->fixture()->GetFilterData();
+    QCOMPARE(int(filter.categoryBits), boxCategories);
+    QCOMPARE(int(filter.maskBits), boxCollidesWith);
+    QCOMPARE(int(filter.groupIndex), boxGroup);
+
+    ContactLog log;
+    log.watch(ground);
+    log.watch(box);
+    scene.step(90);
+    QCOMPARE(log.count(QStringLiteral("boxFixture:begin:groundFixture")), touches ? 1 : 0);
+    QCOMPARE(log.count(QStringLiteral("groundFixture:begin:boxFixture")), touches ? 1 : 0);
+    // The box rests on the ground's top face (y 400) or falls through it.
+    const qreal y = scene.find<Box2DBody>("box")->y();
+    QCOMPARE(y < 400, stops);
+    if (boxSensor)
+        QCOMPARE(log.count(QStringLiteral("boxFixture:end:groundFixture")), 1);
+}
+
+QTEST_MAIN(tst_PhysicsContacts)
+
+#include "tst_physicscontacts.moc"
