@@ -21,6 +21,8 @@ constexpr int kOutputChunkSize = 1024;
 constexpr int kInitialEffectChannels = 16;
 
 std::unique_ptr<AudioEngine> s_instance;
+// Ids run on across instances, so an id kept from an ended engine never names a later effect.
+AudioEngine::EffectId s_nextEffectId = 0;
 // The engine the mixer's thread reports to; cleared before the device closes.
 std::atomic<AudioEngine*> s_reportingEngine{nullptr};
 
@@ -187,8 +189,8 @@ AudioEngine::EffectId AudioEngine::playEffect(const QString& path, int plays)
         qWarning().noquote() << "AudioEngine: WARNING: cannot play" << path << "-" << SDL_GetError();
         return InvalidEffect;
     }
-    const EffectId id = m_nextEffectId;
-    m_nextEffectId = m_nextEffectId + 1 == InvalidEffect ? 0 : m_nextEffectId + 1;
+    const EffectId id = s_nextEffectId;
+    s_nextEffectId = s_nextEffectId + 1 == InvalidEffect ? 0 : s_nextEffectId + 1;
     m_channelEffects[std::size_t(channel)].push_back(id);
     return id;
 }

@@ -102,7 +102,6 @@ private:
     bool m_deviceOpen = false;
     float m_effectsVolume = 1.0f;
     float m_musicVolume = 1.0f;
-    EffectId m_nextEffectId = 0;
 
     std::unordered_map<QString, ChunkPtr> m_effects;
     // Effects started on each channel and not yet reported finished, oldest first: the mixer

@@ -25,7 +25,7 @@ inline QString dataFile(const char* name)
     return QStringLiteral(KELVO_TEST_DATA_DIR "/../audio/data/") + QLatin1String(name);
 }
 
-inline bool writeSineWav(const QString& path, int milliseconds, int frequency = 440)
+inline bool writeSineWav(const QString& path, int milliseconds, int amplitude = 12000)
 {
     constexpr int rate = 22050;
     const int frames = rate * milliseconds / 1000;
@@ -45,7 +45,7 @@ inline bool writeSineWav(const QString& path, int milliseconds, int frequency = 
     wav.append("data");
     put32(quint32(frames * 2));
     for (int i = 0; i < frames; ++i)
-        put16(quint16(qint16(12000 * std::sin(2 * M_PI * frequency * i / rate))));
+        put16(quint16(qint16(amplitude * std::sin(2 * M_PI * 440 * i / rate))));
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(wav) == wav.size();
 }
