@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QUrl>
 
 QmlApplicationViewer::QmlApplicationViewer(QWindow *parent)
@@ -10,6 +11,22 @@ QmlApplicationViewer::QmlApplicationViewer(QWindow *parent)
 {
     connect(engine(), &QQmlEngine::quit, this, &QWindow::close);
     setResizeMode(QQuickView::SizeRootObjectToView);
+    connect(this, &QQuickView::statusChanged, this, &QmlApplicationViewer::followRootObjectSize);
+}
+
+void QmlApplicationViewer::followRootObjectSize()
+{
+    QQuickItem *root = rootObject();
+    if (!root)
+        return;
+    connect(root, &QQuickItem::widthChanged, this, &QmlApplicationViewer::emitSceneResized, Qt::UniqueConnection);
+    connect(root, &QQuickItem::heightChanged, this, &QmlApplicationViewer::emitSceneResized, Qt::UniqueConnection);
+}
+
+void QmlApplicationViewer::emitSceneResized()
+{
+    if (const QQuickItem *root = rootObject())
+        Q_EMIT sceneResized(QSize(int(root->width()), int(root->height())));
 }
 
 QmlApplicationViewer *QmlApplicationViewer::create()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QQuickView>
+#include <QSize>
 #include <QString>
 
 // The view whose engine, root context and root object a game runs in. While the engine renders the
@@ -34,7 +35,14 @@ public:
     // game keeps its qml folder, and falls back to the path as given.
     static QString adjustPath(const QString &path);
 
+Q_SIGNALS:
+    // The root object's size changed, whoever changed it.
+    void sceneResized(QSize size);
+
 private:
+    void followRootObjectSize();
+    void emitSceneResized();
+
     QString m_mainQmlFile;
     ScreenOrientation m_orientation = ScreenOrientationAuto;
 };

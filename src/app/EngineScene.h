@@ -1,0 +1,43 @@
+#pragma once
+
+#include "engine/Layer.h"
+#include "engine/Scene.h"
+
+#include <QPointer>
+#include <memory>
+
+class EngineWrapper;
+class FrameAnimationDriver;
+class QQuickView;
+
+class EngineScene;
+using EngineScenePtr = std::shared_ptr<EngineScene>;
+
+// The root layer of the mirrored node tree. Its frame tick drives everything that happens per
+// frame: Qt's events and animations, scheduled objects, the queued item changes, deferred deletions.
+class EngineScene : public engine::Layer
+{
+public:
+    // A layer ready to run: touches, key-pad and the per-frame update switched on.
+    static EngineScenePtr node();
+    // An engine scene holding one EngineScene with z order 0 and tag 0.
+    static engine::ScenePtr scene();
+
+    EngineScene();
+
+    void init();
+
+    void setWrapper(EngineWrapper *wrapper);
+    EngineWrapper *wrapper() const;
+    void setView(QQuickView *view);
+    QQuickView *view() const;
+    // The clock that Qt Quick's animations and timers follow; advanced by every frame's dt.
+    void setAnimationDriver(FrameAnimationDriver *driver);
+
+    void update(float dt) override;
+
+private:
+    QPointer<EngineWrapper> m_wrapper;
+    QPointer<QQuickView> m_view;
+    QPointer<FrameAnimationDriver> m_animationDriver;
+};
