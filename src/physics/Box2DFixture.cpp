@@ -200,8 +200,7 @@ void Box2DFixture::createFixture(b2Body *body)
 bool Box2DFixture::setPolygon(b2PolygonShape *shape, const b2Vec2 *vertices, int count) const
 {
     if (isDegeneratePolygon(vertices, count)) {
-        qWarning().nospace() << metaObject()->className()
-                             << ": WARNING: degenerate shape (repeated or collinear vertices) refused";
+        qWarning("Box2DFixture: WARNING: degenerate polygon (repeated or collinear vertices) refused");
         return false;
     }
     shape->Set(vertices, count);
@@ -213,8 +212,7 @@ b2Shape *Box2DFixture::reshapeableShape() const
     if (!m_fixture)
         return nullptr;
     if (m_fixture->GetBody()->GetWorld()->IsLocked()) {
-        qWarning().nospace() << metaObject()->className()
-                             << ": WARNING: the shape cannot change while the world steps";
+        qWarning("Box2DFixture: WARNING: a shape cannot change while the world steps");
         return nullptr;
     }
     return m_fixture->GetShape();
