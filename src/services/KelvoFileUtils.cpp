@@ -1,5 +1,7 @@
 #include "services/KelvoFileUtils.h"
 
+#include "engine/FileAccess.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -206,13 +208,18 @@ QByteArray KelvoFileUtils::getFileData(const QString &filename)
     return packagedFileData(filename, nullptr);
 }
 
+// Files packaged with the application are reached through the engine's file access.
 QByteArray KelvoFileUtils::packagedFileData(const QString &filename, bool *ok)
 {
-    QFile input(findFileOrDirectoryIncludingResources(stripSchemeFromUrl(filename)));
-    const bool opened = input.open(QIODevice::ReadOnly);
-    if (ok)
-        *ok = opened;
-    return opened ? input.readAll() : QByteArray();
+    const QString path = stripSchemeFromUrl(filename);
+    if (QDir::isRelativePath(path) && leavesItsBase(path)) {
+        qWarning().noquote() << "KelvoFileUtils: WARNING: refusing" << path
+                             << "because it leads outside of its base directory";
+        if (ok)
+            *ok = false;
+        return QByteArray();
+    }
+    return engine::FileAccess::readAll(engine::FileAccess::fullPath(path), ok);
 }
 
 QString KelvoFileUtils::getAbsolutePathFromUrlString(const QString &urlString)

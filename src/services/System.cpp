@@ -5,10 +5,16 @@
 #include "services/KelvoFileUtils.h"
 #include "services/ScriptValueConverter.h"
 
+#include "engine/Director.h"
+#include "engine/RenderTexture.h"
+#include "engine/Renderer.h"
+
 #include <QAbstractAnimation>
 #include <QAnimationGroup>
 #include <QColor>
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMetaProperty>
 #include <QNetworkInterface>
 #include <QProperty>
@@ -196,7 +202,7 @@ void System::setGamePaused(bool paused)
 
 int System::maxTextureSize() const
 {
-    return 0;
+    return engine::Director::instance().configuration().maxTextureSize();
 }
 
 QString System::firstHardwareAddress()
@@ -414,6 +420,56 @@ QPointF System::pointFFromString(const QString &source) const
     return xConverted && yConverted ? QPointF(x, y) : QPointF();
 }
 
-void System::captureScreenshot(const QString &, qreal, qreal, qreal, qreal) const
+void System::captureScreenshot(const QString &fileName, qreal x, qreal y, qreal with, qreal height) const
 {
+    if (fileName.isEmpty()) {
+        qWarning("[WARNING] screenshot - No filename specified!");
+        return;
+    }
+    if (x < 0 || y < 0 || with <= 0 || height <= 0) {
+        qWarning("[WARNING] wrong dimension!");
+        return;
+    }
+    const QString documents = KelvoFileUtils::storageLocation(KelvoFileUtils::DocumentsLocation);
+    if (documents.isEmpty())
+        return;
+    const QDir documentsDirectory(documents);
+    const QString relativeName = documentsDirectory.relativeFilePath(KelvoFileUtils::stripSchemeFromUrl(fileName));
+    if (relativeName == QLatin1String("..") || relativeName.startsWith(QLatin1String("../"))
+        || QDir::isAbsolutePath(relativeName)) {
+        qWarning().noquote() << "[WARNING] screenshot - the file" << fileName
+                             << "would lie outside of the documents location, nothing is written";
+        return;
+    }
+    if (!relativeName.contains(u'.')) {
+        qWarning("[WARNING] No ending specified!");
+        return;
+    }
+    const qsizetype lastSlash = relativeName.lastIndexOf(u'/');
+    if (lastSlash > 0)
+        documentsDirectory.mkpath(relativeName.left(lastSlash));
+
+    const QImage scene = renderRunningScene();
+    if (scene.isNull())
+        return;
+    const QRect area(qRound(x), qRound(y), qRound(with), qRound(height));
+    if (!scene.copy(area).save(documents + relativeName, "PNG"))
+        qWarning().noquote() << "[WARNING] screenshot - could not write" << documents + relativeName;
+}
+
+QImage System::renderRunningScene()
+{
+    engine::Director &director = engine::Director::instance();
+    if (!director.runningScene())
+        return QImage();
+    const QSize pixelSize = (director.windowSize() * director.contentScaleFactor()).toSize();
+    engine::RenderTexture texture(pixelSize);
+    if (!texture.begin())
+        return QImage();
+    engine::Renderer renderer;
+    renderer.beginFrame(pixelSize, director.windowSize());
+    director.drawScene(renderer);
+    renderer.endFrame();
+    texture.end();
+    return texture.toImage();
 }

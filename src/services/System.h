@@ -10,6 +10,7 @@
 #include <QList>
 
 class KelvoApplication;
+class QImage;
 class QTimer;
 
 // Platform, build and configuration facts, JSON text for documents, value types, pausing of
@@ -106,6 +107,8 @@ private:
     void setGamePaused(bool paused);
     QString serializedValue(const QVariant &value, const QString &basePath) const;
 
+    // The engine's running scene drawn offscreen at the window's pixel size, top row first.
+    static QImage renderRunningScene();
     static Platform buildPlatform();
     static bool isDesktop(Platform platform);
     static QString firstHardwareAddress();
