@@ -112,8 +112,10 @@ void EngineTextManager::textChanged(const QString &text)
 {
     auto *item = qobject_cast<QQuickItem *>(sender());
     const engine::LabelPtr label = labelFor(item);
+    if (!label)
+        return;
     const qreal factor = EngineWrapper::getSceneContentScaleFactorForItem(item);
-    if (!label || factor <= 0)
+    if (factor <= 0)
         return;
     label->setFontSize(fontPixelSize(item));
     label->setRenderScale(factor);
@@ -134,8 +136,10 @@ void EngineTextManager::itemSizeChanged()
 void EngineTextManager::updateTextItem(QQuickItem *item)
 {
     const engine::LabelPtr label = labelFor(item);
+    if (!label)
+        return;
     const qreal factor = EngineWrapper::getSceneContentScaleFactorForItem(item);
-    if (!label || factor <= 0)
+    if (factor <= 0)
         return;
     const qreal fontSize = fontPixelSize(item);
     const QSizeF dimensions = dimensionsFor(item);

@@ -101,7 +101,7 @@ engine::Node *EngineWrapper::parentNodeFor(QObject *object) const
 void EngineWrapper::itemDestroyed(QObject *object)
 {
     nodes.remove(object);
-    modifiedItems.remove(static_cast<QQuickItem *>(object));
+    modifiedItems.remove(object);
 }
 
 ModificationData &EngineWrapper::modificationFor(QQuickItem *item, const engine::NodePtr &node)

@@ -54,7 +54,7 @@ public:
     const QList<AbstractEngineNodeManager *> &nodeManagers() const { return managers; }
     KelvoScheduler *frameScheduler() const { return scheduler; }
     // The changes waiting for the next frame (inspection).
-    const QHash<QQuickItem *, ModificationData> &modifiedItemsQueue() const { return modifiedItems; }
+    const QHash<QObject *, ModificationData> &modifiedItemsQueue() const { return modifiedItems; }
 
     void connectItemSignals(QObject *item, QObject *manager);
     static QQuickItem *castItem(QObject *object);
@@ -94,7 +94,7 @@ private:
     EngineScene *rootLayer = nullptr;
     QQuickView &view;
     bool treeBuildingEnabled = false;
-    QHash<QQuickItem *, ModificationData> modifiedItems;
+    QHash<QObject *, ModificationData> modifiedItems;
     KelvoScheduler *scheduler = nullptr;
     // Read through its "gamePaused" property.
     QPointer<QObject> system;

@@ -53,6 +53,7 @@ private Q_SLOTS:
     void labelIsRerenderedOnlyWhenItsLookChanges();
     void textChildrenHangBelowBaseNodeBesideLabel();
     void textColourChange();
+    void textMovesAtOnce();
 
     void flickableContentOffsetMovesBaseNode();
     void flickableKeepsContentOffsetWhenMovedOrResized();
@@ -275,6 +276,15 @@ void TestBridgeManagers::textColourChange()
     fixture.item(QStringLiteral("t"))->setProperty("color", QColor(1, 2, 3));
     QCOMPARE(label->color(), (engine::Color3B{1, 2, 3}));
     QCOMPARE(int(label->opacity()), 127);
+}
+
+void TestBridgeManagers::textMovesAtOnce()
+{
+    BridgeFixture fixture;
+    fixture.mirror("Text { objectName: \"t\"; text: \"a\" }");
+    fixture.item(QStringLiteral("t"))->setPosition(QPointF(7, 8));
+    QCOMPARE(fixture.nodeOf(QStringLiteral("t"))->position(), QPointF(7, -8));
+    QVERIFY(fixture.wrapper->modifiedItemsQueue().isEmpty());
 }
 
 void TestBridgeManagers::flickableContentOffsetMovesBaseNode()
