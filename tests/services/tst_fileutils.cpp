@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -67,6 +68,7 @@ private Q_SLOTS:
     void cropPath();
     void documentRelativeUrls();
     void dataStorageUrl();
+    void documentsCallTheUtilities();
 
 private:
     QString docs() const { return m_root.path() + QStringLiteral("/docs/"); }
@@ -440,6 +442,34 @@ void TestFileUtils::dataStorageUrl()
 {
     QCOMPARE(KelvoFileUtils::getDataStorageUrl(QStringLiteral("levels\\a.json")), QUrl::fromLocalFile(docs() + "levels/a.json"));
     QCOMPARE(KelvoFileUtils::getDataStorageUrl(QStringLiteral("./a.json")), QUrl::fromLocalFile(docs() + "a.json"));
+}
+
+void TestFileUtils::documentsCallTheUtilities()
+{
+    qmlRegisterUncreatableType<KelvoFileUtils>("Kelvo", 1, 0, "FileUtils", QStringLiteral("not creatable"));
+    QQmlEngine engine;
+    KelvoFileUtils fileUtils;
+    engine.rootContext()->setContextProperty(QStringLiteral("fileUtils"), &fileUtils);
+    QQmlComponent component(&engine);
+    component.setData("import QtQml\n"
+                      "import Kelvo 1.0\n"
+                      "QtObject {\n"
+                      "  property bool written: fileUtils.writeFile('qml/doc.txt', 'from a document')\n"
+                      "  property string text: written ? fileUtils.readFile('qml/doc.txt') : ''\n"
+                      "  property string documents: fileUtils.storageLocation(FileUtils.DocumentsLocation)\n"
+                      "  property url image: fileUtils.getPathUrl('img/a.png', this)\n"
+                      "  property url sibling: fileUtils.getPathUrl('b.png', 'file:///data/game/qml/main.qml')\n"
+                      "  property string name: fileUtils.cropPathAndKeepFilename('a/b.png')\n"
+                      "}",
+                      QUrl("file:///data/game/qml/main.qml"));
+    std::unique_ptr<QObject> object(component.create());
+    QVERIFY2(object, qPrintable(component.errorString()));
+    QVERIFY(object->property("written").toBool());
+    QCOMPARE(object->property("text").toString(), QStringLiteral("from a document"));
+    QCOMPARE(object->property("documents").toString(), docs());
+    QCOMPARE(object->property("image").toUrl(), QUrl("file:///data/game/qml/img/a.png"));
+    QCOMPARE(object->property("sibling").toUrl(), QUrl("file:///data/game/qml/b.png"));
+    QCOMPARE(object->property("name").toString(), QStringLiteral("b.png"));
 }
 
 QTEST_GUILESS_MAIN(TestFileUtils)
