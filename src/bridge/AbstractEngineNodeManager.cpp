@@ -234,12 +234,13 @@ void AbstractEngineNodeManager::itemComponentCompleted()
 
 void AbstractEngineNodeManager::itemDestroyed(QObject *item)
 {
+    // Qt deletes child objects after their parent's destroyed(), so a child's node may already have
+    // left the tree with its parent's node; only a node orphaned below a still mirrored parent is a fault.
     const engine::NodePtr node = nodeMap.take(item);
     if (node) {
         if (node->parent()) {
             node->parent()->removeChild(node.get(), true);
         } else if (item->parent() && wrapper.getNodeFromObject(item->parent())) {
-            // Without a mirrored parent the node went with its parent item's node; that is normal.
             qCritical() << "ERROR: AbstractEngineNodeManager: the node to remove does not have a parent! that should "
                            "never happen, because it means the root object wanted to be deleted!";
         }
