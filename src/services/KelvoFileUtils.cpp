@@ -86,8 +86,10 @@ QString KelvoFileUtils::storageLocation(StorageLocation type)
         return QString();
     }
     const QString directory = withTrailingSlash(value);
-    if (!QDir().mkpath(directory))
+    if (!QDir().mkpath(directory)) {
+        qWarning().noquote() << "KelvoFileUtils: WARNING: the storage location" << directory << "could not be created";
         return QString();
+    }
     return directory;
 }
 

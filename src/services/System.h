@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
@@ -7,7 +8,6 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
-#include <QList>
 
 class KelvoApplication;
 class QImage;
