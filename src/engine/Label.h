@@ -18,6 +18,7 @@ enum class TextAlignment { Left, Center, Right };
 // the text, the dimensions, the font or the render scale change; colour and opacity only tint it.
 // Dimensions 0x0 fit the text on one line; otherwise the text wraps at the width, is aligned inside
 // it and is cut at the height. The content size is the dimensions (or the fitted size) in points.
+// Fonts need a QGuiApplication.
 class Label : public Node
 {
 public:

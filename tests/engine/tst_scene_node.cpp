@@ -2,6 +2,8 @@
 
 #include "engine/Action.h"
 #include "engine/CallFunc.h"
+#include "engine/ClippingNode.h"
+#include "engine/ColorLayer.h"
 #include "engine/Layer.h"
 #include "engine/Scene.h"
 #include "engine/Sequence.h"
@@ -38,6 +40,10 @@ private slots:
     void badChildrenAreRefused_data();
     void badChildrenAreRefused();
     void callbackRemovingItsOwnNodeIsSafe();
+    void colourLayerWithRelativeTopLeftAnchor();
+    void clipRegionInWindowCoordinates_data();
+    void clipRegionInWindowCoordinates();
+    void nodeOutlivingTheDirectorIsSafe();
 };
 
 void TestSceneNode::localToWorld_data()
@@ -418,6 +424,66 @@ void TestSceneNode::callbackRemovingItsOwnNodeIsSafe()
     stepFrames(2);
     QCOMPARE(scene->childCount(), 0);
     QCOMPARE(after, 0); // the node left with clean-up, so the rest of its sequence was stopped
+}
+
+// A layer places its bottom-left corner at its position until its anchor is made relative; then,
+// with anchor (0, 1), its top-left corner hangs from the position like every item's node.
+void TestSceneNode::colourLayerWithRelativeTopLeftAnchor()
+{
+    const ColorLayerPtr layer = ColorLayer::create({10, 20, 30, 200}, QSizeF(50, 40));
+    QCOMPARE(layer->color(), (Color3B{10, 20, 30}));
+    QCOMPARE(layer->opacity(), uint8_t(200));
+    layer->setPosition({5, 5});
+    QCOMPARE(layer->convertToWorldSpace({0, 0}), QPointF(5, 5));
+
+    layer->setRelativeAnchorPoint(true);
+    layer->setAnchorPoint({0, 1});
+    QCOMPARE(layer->convertToWorldSpace({0, 40}), QPointF(5, 5));
+    QCOMPARE(layer->convertToWorldSpace({0, 0}), QPointF(5, -35));
+    layer->setContentSize({50, 10}); // the top edge stays put
+    QCOMPARE(layer->convertToWorldSpace({0, 10}), QPointF(5, 5));
+}
+
+void TestSceneNode::clipRegionInWindowCoordinates_data()
+{
+    QTest::addColumn<qreal>("rotation");
+    QTest::addColumn<QRectF>("expected");
+    QTest::newRow("upright") << 0.0 << QRectF(110, 220, 40, 30);
+    // Turned a quarter clockwise about the node's origin (100, 200): the region's corners (10, 20) and
+    // (50, 50) go to (20, -10) and (50, -50), and the clip is their bounding box.
+    QTest::newRow("rotated: bounding box") << 90.0 << QRectF(120, 150, 30, 40);
+}
+
+void TestSceneNode::clipRegionInWindowCoordinates()
+{
+    QFETCH(qreal, rotation);
+    QFETCH(QRectF, expected);
+    const NodePtr parent = Node::create();
+    parent->setPosition({100, 200});
+    const ClippingNodePtr clip = ClippingNode::create();
+    parent->addChild(clip);
+    clip->setRotation(rotation);
+    clip->setClippingRegion(QRectF(10, 20, 40, 30));
+    clip->setClippingEnabled(true);
+
+    const QRectF window = clip->windowClipRect(clip->nodeToWorldTransform());
+    QVERIFY2(qAbs(window.x() - expected.x()) < 1e-9 && qAbs(window.y() - expected.y()) < 1e-9
+                 && qAbs(window.width() - expected.width()) < 1e-9 && qAbs(window.height() - expected.height()) < 1e-9,
+             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(window.x()).arg(window.y()).arg(window.width()).arg(window.height())));
+}
+
+// Tests and hosts may drop the shared director while nodes are still held elsewhere.
+void TestSceneNode::nodeOutlivingTheDirectorIsSafe()
+{
+    const ScenePtr scene = runFreshScene();
+    NodePtr survivor = Node::create();
+    scene->addChild(survivor);
+    survivor->scheduleUpdate();
+    survivor->runAction(Sequence::create(CallFunc::create([](Node *) {}), CallFunc::create([](Node *) {})));
+    Director::resetInstance();
+    QVERIFY(!survivor->isRunning());
+    survivor.reset(); // leaves no dangling entry behind: a fresh director steps cleanly
+    stepFrames(2);
 }
 
 QTEST_MAIN(TestSceneNode)
