@@ -32,7 +32,8 @@ public:
     void onEnter() override;
     void onExit() override;
 
-    // Defaults: claim nothing, ignore the keys.
+    // Defaults: claim nothing, ignore the keys. A layer that wants a touch's moves and end returns
+    // true from touchesBegan.
     bool touchesBegan(const TouchSet &touches) override;
     void touchesMoved(const TouchSet &touches) override;
     void touchesEnded(const TouchSet &touches) override;

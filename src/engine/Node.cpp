@@ -58,7 +58,6 @@ void Node::addChild(const NodePtr &child, int zOrder, int tag)
     insertChild(child, zOrder);
     if (m_running)
         child->onEnter();
-    childrenChanged();
 }
 
 void Node::insertChild(const NodePtr &child, int zOrder)
@@ -78,7 +77,6 @@ void Node::removeChild(Node *child, bool cleanup)
     const NodePtr keepAlive = *found;
     m_children.erase(found);
     detachChild(keepAlive, cleanup);
-    childrenChanged();
 }
 
 void Node::detachChild(const NodePtr &child, bool cleanup)
@@ -102,8 +100,6 @@ void Node::removeAllChildren(bool cleanup)
     m_children.clear();
     for (const NodePtr &child : children)
         detachChild(child, cleanup);
-    if (!children.empty())
-        childrenChanged();
 }
 
 void Node::removeFromParent(bool cleanup)
@@ -123,7 +119,6 @@ void Node::reorderChild(Node *child, int zOrder)
     const NodePtr keep = *found;
     m_children.erase(found);
     insertChild(keep, zOrder);
-    childrenChanged();
 }
 
 NodePtr Node::childByTag(int tag) const

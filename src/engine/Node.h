@@ -159,7 +159,6 @@ protected:
     // The node's own drawing; plain nodes draw nothing.
     virtual void draw(Renderer &renderer, const DrawState &state);
     QTransform worldTransformFor(const QTransform &parentToWorld) const;
-    virtual void childrenChanged() {}
 
 private:
     void insertChild(const NodePtr &child, int zOrder);
