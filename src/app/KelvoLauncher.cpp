@@ -17,6 +17,8 @@ bool KelvoLauncher::applicationDidFinishLaunching()
     if (m_application)
         return true;
     m_application = std::make_unique<KelvoApplication>();
+    if (m_created)
+        m_created(*m_application);
     chooseMainDocument();
     const bool launched = m_application->startApplication() == 0;
     if (m_started)

@@ -19,8 +19,11 @@ public:
     ~KelvoLauncher() override;
 
     KelvoApplication *application() const { return m_application.get(); }
+    using Callback = std::function<void(KelvoApplication &)>;
+    // Called once the application object exists, before the game starts.
+    void setCreatedCallback(Callback callback) { m_created = std::move(callback); }
     // Called once the game has started, its main document loaded (or failed to load).
-    void setStartedCallback(std::function<void(KelvoApplication &)> callback) { m_started = std::move(callback); }
+    void setStartedCallback(Callback callback) { m_started = std::move(callback); }
 
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
@@ -31,5 +34,6 @@ private:
 
     QString m_mainQmlFileName;
     std::unique_ptr<KelvoApplication> m_application;
-    std::function<void(KelvoApplication &)> m_started;
+    Callback m_created;
+    Callback m_started;
 };

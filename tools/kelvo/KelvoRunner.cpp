@@ -68,6 +68,14 @@ int KelvoRunner::run()
     return m_options.headless() ? runHeadless() : runInWindow();
 }
 
+void KelvoRunner::prepare(KelvoLauncher &launcher)
+{
+    if (m_options.logWindow()) {
+        // The window was asked for, so the log goes there even where a build keeps it quiet.
+        launcher.setCreatedCallback([](KelvoApplication &application) { application.setLogMessagesEnabled(true); });
+    }
+}
+
 bool KelvoRunner::reportLoadErrors(KelvoApplication &application)
 {
     QmlApplicationViewer *view = application.declarativeView();
@@ -98,6 +106,7 @@ bool KelvoRunner::saveScreenshot(const QImage &image)
 int KelvoRunner::runHeadless()
 {
     KelvoLauncher launcher(m_location.mainDocument());
+    prepare(launcher);
     launcher.setStartedCallback([this](KelvoApplication &application) {
         m_loadFailed = !reportLoadErrors(application);
     });
@@ -115,6 +124,7 @@ int KelvoRunner::runHeadless()
 int KelvoRunner::runInWindow()
 {
     KelvoLauncher launcher(m_location.mainDocument());
+    prepare(launcher);
     DesktopHost host(launcher, m_options.windowSize());
     int exitCode = Success;
     int framesLeft = m_options.frames();

@@ -7,6 +7,7 @@
 #include <QString>
 
 class KelvoApplication;
+class KelvoLauncher;
 
 // Runs one game the way the options ask and tells how it went as a process exit code.
 class KelvoRunner
@@ -19,6 +20,7 @@ public:
     int run();
 
 private:
+    void prepare(KelvoLauncher &launcher);
     int runHeadless();
     int runInWindow();
     // False (with the document's errors printed) when the main document did not load.

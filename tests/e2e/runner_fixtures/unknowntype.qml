@@ -1,0 +1,8 @@
+import QtQuick
+
+Item {
+    width: 100
+
+    NoSuchElement {
+    }
+}

@@ -1,0 +1,161 @@
+#include <QColor>
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+const QString fixtures = QStringLiteral(KELVO_TEST_DATA_DIR "/runner_fixtures/");
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run runKelvo(const QStringList &arguments, const QString &workingDirectory = QString())
+{
+    QProcess process;
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
+    process.start(QStringLiteral(KELVO_RUNNER_PATH), arguments);
+    Run run;
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+bool closeTo(QRgb actual, QColor expected, int tolerance = 8)
+{
+    return qAbs(qRed(actual) - expected.red()) <= tolerance && qAbs(qGreen(actual) - expected.green()) <= tolerance
+        && qAbs(qBlue(actual) - expected.blue()) <= tolerance;
+}
+
+QString describe(QRgb pixel)
+{
+    return QColor(pixel).name();
+}
+} // namespace
+
+class TestRunner : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void failuresExplainThemselves_data();
+    void failuresExplainThemselves();
+    void helpDescribesTheOptions();
+    void screenshotHasTheRequestedSizeAndPixels_data();
+    void screenshotHasTheRequestedSizeAndPixels();
+};
+
+void TestRunner::failuresExplainThemselves_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("errorParts");
+
+    QTest::newRow("missing file") << QStringList{QStringLiteral("--headless"), QStringLiteral("no-such-game.qml")} << 1
+                                  << QStringList{QStringLiteral("no-such-game.qml: no such file or directory")};
+    QTest::newRow("directory without a main document")
+        << QStringList{QStringLiteral("--headless"), QStringLiteral("@empty")} << 1
+        << QStringList{QStringLiteral("not a game directory")};
+    QTest::newRow("syntax error")
+        << QStringList{QStringLiteral("--headless"), fixtures + QStringLiteral("broken.qml")} << 1
+        << QStringList{QStringLiteral("broken.qml failed to load"), QStringLiteral("broken.qml:6")};
+    QTest::newRow("unknown type")
+        << QStringList{QStringLiteral("--headless"), fixtures + QStringLiteral("unknowntype.qml")} << 1
+        << QStringList{QStringLiteral("unknowntype.qml:6"), QStringLiteral("NoSuchElement is not a type")};
+    QTest::newRow("no game") << QStringList{QStringLiteral("--headless")} << 2
+                             << QStringList{QStringLiteral("no game given")};
+    QTest::newRow("bad size") << QStringList{QStringLiteral("--size"), QStringLiteral("320"), QStringLiteral("x.qml")}
+                              << 2 << QStringList{QStringLiteral("invalid --size '320'")};
+    QTest::newRow("zero size") << QStringList{QStringLiteral("--size"), QStringLiteral("0x240"), QStringLiteral("x.qml")}
+                               << 2 << QStringList{QStringLiteral("invalid --size '0x240'")};
+    QTest::newRow("bad frames") << QStringList{QStringLiteral("--frames"), QStringLiteral("-3"), QStringLiteral("x.qml")}
+                                << 2 << QStringList{QStringLiteral("invalid --frames '-3'")};
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("--fast"), QStringLiteral("x.qml")} << 2
+                                    << QStringList{QStringLiteral("fast")};
+    QTest::newRow("two games") << QStringList{QStringLiteral("a.qml"), QStringLiteral("b.qml")} << 2
+                               << QStringList{QStringLiteral("only one game")};
+}
+
+void TestRunner::failuresExplainThemselves()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, errorParts);
+    QTemporaryDir empty;
+    arguments.replaceInStrings(QStringLiteral("@empty"), empty.path());
+
+    const Run run = runKelvo(arguments, empty.path());
+    QCOMPARE(run.exitCode, exitCode);
+    for (const QString &part : errorParts)
+        QVERIFY2(run.err.contains(part), qPrintable(run.err));
+}
+
+void TestRunner::helpDescribesTheOptions()
+{
+    const Run run = runKelvo({QStringLiteral("--help")});
+    QCOMPARE(run.exitCode, 0);
+    for (const char *option : {"--headless", "--size WxH", "--frames N", "--screenshot FILE.png", "--log-window"})
+        QVERIFY2(run.out.contains(QLatin1String(option)), option);
+}
+
+void TestRunner::screenshotHasTheRequestedSizeAndPixels_data()
+{
+    QTest::addColumn<QString>("game");
+    QTest::addColumn<QString>("frames");
+    QTest::addColumn<QList<QPoint>>("points");
+    QTest::addColumn<QList<QColor>>("colours");
+
+    QTest::newRow("rectangles, top row first")
+        << fixtures + QStringLiteral("boxes.qml") << QStringLiteral("10")
+        << QList<QPoint>{{5, 5}, {21, 31}, {118, 78}, {70, 55}, {125, 55}, {230, 170}, {259, 189}, {230, 195}, {315, 235}}
+        << QList<QColor>{Qt::blue, Qt::red, Qt::red, Qt::red, Qt::blue, Qt::green, Qt::green, Qt::blue, Qt::blue};
+    QTest::newRow("animation on game time")
+        << fixtures + QStringLiteral("moving.qml") << QStringLiteral("30")
+        << QList<QPoint>{{152, 110}, {168, 110}, {145, 110}, {175, 110}}
+        << QList<QColor>{Qt::white, Qt::white, Qt::black, Qt::black};
+    QTest::newRow("game directory with its configuration")
+        << fixtures + QStringLiteral("game") << QStringLiteral("1") << QList<QPoint>{{160, 120}}
+        << QList<QColor>{Qt::green};
+}
+
+void TestRunner::screenshotHasTheRequestedSizeAndPixels()
+{
+    QFETCH(QString, game);
+    QFETCH(QString, frames);
+    QFETCH(QList<QPoint>, points);
+    QFETCH(QList<QColor>, colours);
+    QTemporaryDir output;
+    // A relative screenshot name is taken from where kelvo was started, also for a game directory.
+    const Run run = runKelvo({QStringLiteral("--headless"), QStringLiteral("--size"), QStringLiteral("320x240"),
+                              QStringLiteral("--frames"), frames, QStringLiteral("--screenshot"),
+                              QStringLiteral("out.png"), game},
+                             output.path());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+
+    const QImage image(QDir(output.path()).filePath(QStringLiteral("out.png")));
+    QVERIFY(!image.isNull());
+    QCOMPARE(image.size(), QSize(320, 240));
+    for (int i = 0; i < points.size(); ++i) {
+        const QRgb pixel = image.pixel(points.at(i));
+        QVERIFY2(closeTo(pixel, colours.at(i)),
+                 qPrintable(QStringLiteral("at (%1, %2): %3, expected %4")
+                                .arg(points.at(i).x())
+                                .arg(points.at(i).y())
+                                .arg(describe(pixel), colours.at(i).name())));
+    }
+}
+
+QTEST_MAIN(TestRunner)
+#include "tst_runner.moc"
