@@ -31,6 +31,7 @@ JsonWriter::JsonWriter(const QString &basePath)
 QByteArray JsonWriter::write(const QVariant &data)
 {
     m_succeeded = true;
+    m_unsupportedTypeName = nullptr;
     const QString text = valueText(ScriptValueConverter::toNative(data));
     if (!m_succeeded)
         return QByteArray();
@@ -132,6 +133,7 @@ QString JsonWriter::valueText(const QVariant &value)
     if (value.canConvert<QString>())
         return quoted(value.toString());
     m_succeeded = false;
+    m_unsupportedTypeName = value.metaType().name();
     return QString();
 }
 

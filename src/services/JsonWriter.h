@@ -14,6 +14,8 @@ public:
 
     QByteArray write(const QVariant &data);
     bool succeeded() const { return m_succeeded; }
+    // The type of the value that made writing fail, for messages that must not show the data.
+    const char *unsupportedTypeName() const { return m_unsupportedTypeName; }
 
     static QString formatDouble(double value);
     static QString quoted(const QString &text);
@@ -28,6 +30,7 @@ private:
 
     const QString m_basePath;
     bool m_succeeded = true;
+    const char *m_unsupportedTypeName = nullptr;
 };
 
 } // namespace QtJson

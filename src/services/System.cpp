@@ -239,11 +239,10 @@ QVariantMap System::parse(const QString &stringData) const
 
 QString System::serializedValue(const QVariant &value, const QString &basePath) const
 {
-    bool success = false;
-    const QByteArray text = QtJson::Json::serialize(value, &success, basePath);
-    if (!success) {
-        qWarning("[WARNING]: serializeData can't load a value of type %s",
-                 ScriptValueConverter::toNative(value).metaType().name());
+    QtJson::JsonWriter writer(basePath);
+    const QByteArray text = writer.write(value);
+    if (!writer.succeeded()) {
+        qWarning("[WARNING]: serializeData can't load a value of type %s", writer.unsupportedTypeName());
         return QString();
     }
     return QString::fromUtf8(text);

@@ -335,7 +335,7 @@ void TestSystem::stringifyDocumentValues()
 
 void TestSystem::stringifyFailureLogsTheType()
 {
-    QTest::ignoreMessage(QtWarningMsg, "[WARNING]: serializeData can't load a value of type QVariantMap");
+    QTest::ignoreMessage(QtWarningMsg, "[WARNING]: serializeData can't load a value of type QSizeF");
     QCOMPARE(evaluate("system.stringify({token: 'secret', size: Qt.size(1, 2)})").toString(), QString());
 
     // A failing included entry contributes no value text; the others are still written.
