@@ -30,6 +30,8 @@ void RepeatForever::step(float dt)
     if (!m_inner)
         return;
     m_inner->step(dt);
+    if (!target())
+        return; // the round stopped this action (say, by removing its node)
     // A long frame may span several rounds; a round of no duration runs once per frame.
     while (m_inner->isDone()) {
         const float overshoot = m_inner->elapsed() - m_inner->duration();

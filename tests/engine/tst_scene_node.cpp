@@ -5,6 +5,8 @@
 #include "engine/ClippingNode.h"
 #include "engine/ColorLayer.h"
 #include "engine/Layer.h"
+#include "engine/Repeat.h"
+#include "engine/RepeatForever.h"
 #include "engine/Scene.h"
 #include "engine/Sequence.h"
 
@@ -39,6 +41,7 @@ private slots:
     void enterAndExitFollowTheRunningScene();
     void badChildrenAreRefused_data();
     void badChildrenAreRefused();
+    void callbackRemovingItsOwnNodeIsSafe_data();
     void callbackRemovingItsOwnNodeIsSafe();
     void colourLayerWithRelativeTopLeftAnchor();
     void clipRegionInWindowCoordinates_data();
@@ -409,21 +412,37 @@ void TestSceneNode::badChildrenAreRefused()
     QCOMPARE(node->childCount(), 0);
 }
 
-// A call-back that removes the node its sequence runs on (the node's last owner is its parent).
+void TestSceneNode::callbackRemovingItsOwnNodeIsSafe_data()
+{
+    QTest::addColumn<QString>("wrapper");
+    QTest::newRow("sequence") << "sequence";
+    QTest::newRow("repeat") << "repeat";
+    QTest::newRow("repeat forever") << "forever";
+}
+
+// A call-back that removes the node its action runs on (the node's last owner is its parent): the
+// node leaves with clean-up, so nothing after the call-back runs.
 void TestSceneNode::callbackRemovingItsOwnNodeIsSafe()
 {
+    QFETCH(QString, wrapper);
     const ScenePtr scene = runFreshScene();
     int after = 0;
+    const FiniteTimeActionPtr removeAndCount = Sequence::create(
+        std::vector<FiniteTimeActionPtr>{CallFunc::create([](Node *target) { target->removeFromParent(); }),
+                                         CallFunc::create([&after](Node *) { ++after; })});
     {
         const NodePtr doomed = Node::create();
         scene->addChild(doomed);
-        doomed->runAction(Sequence::create(
-            std::vector<FiniteTimeActionPtr>{CallFunc::create([](Node *target) { target->removeFromParent(); }),
-                                             CallFunc::create([&after](Node *) { ++after; })}));
+        if (wrapper == "sequence")
+            doomed->runAction(removeAndCount);
+        else if (wrapper == "repeat")
+            doomed->runAction(Repeat::create(removeAndCount, 3));
+        else
+            doomed->runAction(RepeatForever::create(removeAndCount));
     }
     stepFrames(2);
     QCOMPARE(scene->childCount(), 0);
-    QCOMPARE(after, 0); // the node left with clean-up, so the rest of its sequence was stopped
+    QCOMPARE(after, 0);
 }
 
 // A layer places its bottom-left corner at its position until its anchor is made relative; then,
