@@ -1,0 +1,199 @@
+#include <QColor>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QQuickView>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The engine draws what Qt Quick would have drawn: the same document rendered by kelvo and by Qt
+// Quick itself agrees at every point away from edges, and text lands in the same box and colour.
+namespace {
+const QString fixtures = QStringLiteral(KELVO_TEST_DATA_DIR "/compare_fixtures/");
+const QSize windowSize(320, 240);
+// Per channel: blending and colour conversion may round differently.
+constexpr int colourTolerance = 6;
+
+QImage renderWithKelvo(const QString &document, QString *error)
+{
+    QTemporaryDir output;
+    const QString screenshot = QDir(output.path()).filePath(QStringLiteral("kelvo.png"));
+    QProcess process;
+    process.start(QStringLiteral(KELVO_RUNNER_PATH),
+                  {QStringLiteral("--headless"), QStringLiteral("--size"), QStringLiteral("320x240"),
+                   QStringLiteral("--frames"), QStringLiteral("1"), QStringLiteral("--screenshot"), screenshot,
+                   document});
+    if (!process.waitForFinished(120000) || process.exitCode() != 0) {
+        *error = QString::fromLocal8Bit(process.readAllStandardError());
+        return QImage();
+    }
+    return QImage(screenshot).convertToFormat(QImage::Format_RGB32);
+}
+
+QImage renderWithQtQuick(const QString &document)
+{
+    QQuickView view;
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.setSource(QUrl::fromLocalFile(document));
+    view.resize(windowSize);
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view))
+        return QImage();
+    return view.grabWindow().convertToFormat(QImage::Format_RGB32);
+}
+
+bool sameColour(QRgb a, QRgb b, int tolerance = colourTolerance)
+{
+    return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance
+        && qAbs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+// Away from edges: the point and its neighbours two pixels around are all of one colour.
+bool insideUniformArea(const QImage &image, int x, int y)
+{
+    const QRgb centre = image.pixel(x, y);
+    for (int dy = -2; dy <= 2; ++dy) {
+        for (int dx = -2; dx <= 2; ++dx) {
+            if (!sameColour(image.pixel(x + dx, y + dy), centre, 0))
+                return false;
+        }
+    }
+    return true;
+}
+
+QRect boxOfColour(const QImage &image, const QRect &region, QColor colour)
+{
+    QRect box;
+    for (int y = region.top(); y <= region.bottom(); ++y) {
+        for (int x = region.left(); x <= region.right(); ++x) {
+            if (sameColour(image.pixel(x, y), colour.rgb(), 60))
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+QString pointText(int x, int y, QRgb expected, QRgb actual)
+{
+    return QStringLiteral("(%1, %2): Qt Quick %3, kelvo %4").arg(x).arg(y).arg(QColor(expected).name(), QColor(actual).name());
+}
+} // namespace
+
+class TestRenderCompare : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void areasMatchQtQuick_data();
+    void areasMatchQtQuick();
+    void textMatchesQtQuick_data();
+    void textMatchesQtQuick();
+
+private:
+    bool renderBoth(const QString &document, QImage *reference, QImage *kelvo);
+};
+
+void TestRenderCompare::initTestCase()
+{
+    // The reference is Qt Quick's own software renderer: what a game would look like without Kelvo.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+}
+
+bool TestRenderCompare::renderBoth(const QString &document, QImage *reference, QImage *kelvo)
+{
+    *reference = renderWithQtQuick(document);
+    if (reference->size() != windowSize) {
+        qWarning() << "Qt Quick rendered" << reference->size();
+        return false;
+    }
+    QString error;
+    *kelvo = renderWithKelvo(document, &error);
+    if (kelvo->size() != windowSize) {
+        qWarning().noquote() << "kelvo failed:" << error;
+        return false;
+    }
+    return true;
+}
+
+void TestRenderCompare::areasMatchQtQuick_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::newRow("nested items and rectangles") << QStringLiteral("nested.qml");
+    QTest::newRow("rotated and scaled") << QStringLiteral("transformed.qml");
+    QTest::newRow("translucent, hidden, z-ordered") << QStringLiteral("layering.qml");
+    QTest::newRow("scrolled flickable") << QStringLiteral("flickable.qml");
+    QTest::newRow("text background") << QStringLiteral("text.qml");
+}
+
+void TestRenderCompare::areasMatchQtQuick()
+{
+    QFETCH(QString, document);
+    QImage reference, kelvo;
+    QVERIFY(renderBoth(fixtures + document, &reference, &kelvo));
+
+    int compared = 0;
+    QStringList mismatches;
+    for (int y = 3; y < windowSize.height() - 3; y += 4) {
+        for (int x = 3; x < windowSize.width() - 3; x += 4) {
+            if (!insideUniformArea(reference, x, y))
+                continue;
+            ++compared;
+            if (!sameColour(reference.pixel(x, y), kelvo.pixel(x, y)))
+                mismatches.append(pointText(x, y, reference.pixel(x, y), kelvo.pixel(x, y)));
+        }
+    }
+    QVERIFY(compared > 1000);
+    QVERIFY2(mismatches.isEmpty(), qPrintable(QStringLiteral("%1 of %2 points differ, first: %3")
+                                                  .arg(mismatches.size())
+                                                  .arg(compared)
+                                                  .arg(mismatches.mid(0, 5).join(QStringLiteral("; ")))));
+}
+
+void TestRenderCompare::textMatchesQtQuick_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QRect>("region");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("large label") << QStringLiteral("text.qml") << QRect(0, 0, 320, 120) << QColor(0xff, 0xff, 0x00);
+    QTest::newRow("small label") << QStringLiteral("text.qml") << QRect(0, 120, 320, 120) << QColor(0x00, 0xff, 0xff);
+    QTest::newRow("several words") << QStringLiteral("sentence.qml") << QRect(0, 0, 320, 240) << QColor(Qt::white);
+    QTest::newRow("bold") << QStringLiteral("bold.qml") << QRect(0, 0, 320, 240) << QColor(0xff, 0x80, 0x00);
+}
+
+void TestRenderCompare::textMatchesQtQuick()
+{
+    QFETCH(QString, document);
+    QFETCH(QRect, region);
+    QFETCH(QColor, colour);
+    QImage reference, kelvo;
+    QVERIFY(renderBoth(fixtures + document, &reference, &kelvo));
+
+    const QRect expected = boxOfColour(reference, region, colour);
+    const QRect actual = boxOfColour(kelvo, region, colour);
+    QVERIFY(expected.width() > 10 && expected.height() > 10);
+    const auto near = [](int a, int b) { return qAbs(a - b) <= 3; };
+    // Known fault: the label is given the item's width truncated to whole pixels and wraps the
+    // last word onto a line of its own, which the item's height then cuts off.
+    QEXPECT_FAIL("several words", "the engine label wraps a line that Qt Quick lays out on one line", Continue);
+    // Known fault: a bold font reaches the label as "<family>-Bold", which names no font; the regular
+    // face is drawn, narrower than Qt Quick's bold one.
+    QEXPECT_FAIL("bold", "the engine label draws the regular face for a bold font", Continue);
+    QVERIFY2(near(actual.left(), expected.left()) && near(actual.top(), expected.top())
+                 && near(actual.right(), expected.right()) && near(actual.bottom(), expected.bottom()),
+             qPrintable(QStringLiteral("text box: Qt Quick (%1, %2 %3x%4), kelvo (%5, %6 %7x%8)")
+                            .arg(expected.x()).arg(expected.y()).arg(expected.width()).arg(expected.height())
+                            .arg(actual.x()).arg(actual.y()).arg(actual.width()).arg(actual.height())));
+    // The strongest text pixel carries the text's own colour.
+    bool colourFound = false;
+    for (int y = actual.top(); y <= actual.bottom() && !colourFound; ++y) {
+        for (int x = actual.left(); x <= actual.right() && !colourFound; ++x)
+            colourFound = sameColour(kelvo.pixel(x, y), colour.rgb(), 16);
+    }
+    QVERIFY(colourFound);
+}
+
+QTEST_MAIN(TestRenderCompare)
+#include "tst_render_compare.moc"
