@@ -275,13 +275,12 @@ void Box2DBody::componentComplete()
         createBody();
         return;
     }
-    QQmlContext *context = qmlContext(this);
-    if (!context)
+    QQmlEngine *engine = qmlEngine(this);
+    if (!engine)
         return;
-    QQmlEngine *engine = context->engine();
-    auto *world = qobject_cast<Box2DWorld *>(engine->rootContext()->contextProperty(QStringLiteral("physicsWorld")).value<QObject *>());
-    if (world)
-        world->registerBody(this);
+    const QVariant world = engine->rootContext()->contextProperty(QStringLiteral("physicsWorld"));
+    if (auto *physicsWorld = qobject_cast<Box2DWorld *>(world.value<QObject *>()))
+        physicsWorld->registerBody(this);
 }
 
 void Box2DBody::initialize(Box2DWorld *world)

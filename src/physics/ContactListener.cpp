@@ -31,7 +31,7 @@ void ContactListener::PreSolve(b2Contact *contact, const b2Manifold *)
         return;
     a->emitPreSolve(b);
     // The first handler may have removed either fixture.
-    if (a && b && b->fixture())
+    if (a && b && a->fixture() && b->fixture())
         b->emitPreSolve(a);
 }
 

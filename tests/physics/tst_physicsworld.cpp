@@ -60,6 +60,7 @@ private Q_SLOTS:
     void itemsFollowRawBox2D();
     void restingBoxFallsAsleep();
     void runningStopsStepping();
+    void timeStepIsTheSchedulingRate();
     void noSchedulerWarns();
     void gravityChangesBeyondTolerance_data();
     void gravityChangesBeyondTolerance();
@@ -224,6 +225,20 @@ void tst_PhysicsWorld::runningStopsStepping()
     world->scheduledUpdate(1.0f / 60.0f);
     QCOMPARE(stepped.count(), 30);
     QCOMPARE(box->y(), y);
+}
+
+void tst_PhysicsWorld::timeStepIsTheSchedulingRate()
+{
+    PhysicsScene scene(physicsDocument(R"(World { objectName: "world" })"));
+    Box2DWorld *world = scene.world();
+    QSignalSpy stepped(world, &Box2DWorld::stepped);
+    world->setTimeStep(0.03125f);
+    scene.frames(8, 0.015625f);
+    QCOMPARE(stepped.count(), 3);
+    // The pending 0.03125 s are handed out at the new, shorter period.
+    world->setTimeStep(0.015625f);
+    scene.frames(4, 0.015625f);
+    QCOMPARE(stepped.count(), 8);
 }
 
 void tst_PhysicsWorld::noSchedulerWarns()
