@@ -12,6 +12,16 @@ QmlApplicationViewer::QmlApplicationViewer(QWindow *parent)
     connect(engine(), &QQmlEngine::quit, this, &QWindow::close);
     setResizeMode(QQuickView::SizeRootObjectToView);
     connect(this, &QQuickView::statusChanged, this, &QmlApplicationViewer::followRootObjectSize);
+    // A window that was never shown gets no resize events, only these signals.
+    connect(this, &QWindow::widthChanged, this, &QmlApplicationViewer::sizeRootObjectToView);
+    connect(this, &QWindow::heightChanged, this, &QmlApplicationViewer::sizeRootObjectToView);
+}
+
+void QmlApplicationViewer::sizeRootObjectToView()
+{
+    QQuickItem *root = rootObject();
+    if (root && resizeMode() == QQuickView::SizeRootObjectToView && !size().isEmpty())
+        root->setSize(QSizeF(size()));
 }
 
 void QmlApplicationViewer::followRootObjectSize()

@@ -41,6 +41,7 @@ Q_SIGNALS:
 
 private:
     void followRootObjectSize();
+    void sizeRootObjectToView();
     void emitSceneResized();
 
     QString m_mainQmlFile;

@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QQmlContext>
+#include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -19,6 +21,8 @@ private Q_SLOTS:
     void frameRateIsPublishedEvery25Intervals();
     void disabledCountingKeepsTheValueButStillSignals();
     void pathNextToTheApplicationDirectoryIsPreferred();
+    void hiddenViewSizesItsRootObject();
+    void rootObjectResizeIsReported();
     void orientationMapsUnknownValuesToAuto_data();
     void orientationMapsUnknownValuesToAuto();
 };
@@ -111,6 +115,40 @@ void TestViewer::pathNextToTheApplicationDirectoryIsPreferred()
     QCOMPARE(viewer.status(), QQuickView::Ready);
 
     QVERIFY(QDir(QFileInfo(besideApp).absolutePath()).removeRecursively());
+}
+
+void TestViewer::hiddenViewSizesItsRootObject()
+{
+    QTemporaryDir dir;
+    const QString document = dir.filePath(QStringLiteral("main.qml"));
+    QFile file(document);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("import QtQuick\nItem {}\n");
+    file.close();
+
+    QmlApplicationViewer viewer;
+    viewer.setMainQmlFile(document);
+    QVERIFY(viewer.rootObject());
+    viewer.resize(320, 240);
+    QCOMPARE(viewer.rootObject()->size(), QSizeF(320, 240));
+    QVERIFY(!viewer.isVisible());
+}
+
+void TestViewer::rootObjectResizeIsReported()
+{
+    QTemporaryDir dir;
+    const QString document = dir.filePath(QStringLiteral("main.qml"));
+    QFile file(document);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("import QtQuick\nItem { width: 10; height: 10 }\n");
+    file.close();
+
+    QmlApplicationViewer viewer;
+    viewer.setMainQmlFile(document);
+    QSignalSpy resized(&viewer, &QmlApplicationViewer::sceneResized);
+    viewer.rootObject()->setWidth(150.7);
+    QCOMPARE(resized.count(), 1);
+    QCOMPARE(resized.last().first().toSize(), QSize(150, 10));
 }
 
 void TestViewer::orientationMapsUnknownValuesToAuto_data()

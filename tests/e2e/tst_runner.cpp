@@ -121,6 +121,10 @@ void TestRunner::screenshotHasTheRequestedSizeAndPixels_data()
         << fixtures + QStringLiteral("boxes.qml") << QStringLiteral("10")
         << QList<QPoint>{{5, 5}, {21, 31}, {118, 78}, {70, 55}, {125, 55}, {230, 170}, {259, 189}, {230, 195}, {315, 235}}
         << QList<QColor>{Qt::blue, Qt::red, Qt::red, Qt::red, Qt::blue, Qt::green, Qt::green, Qt::blue, Qt::blue};
+    QTest::newRow("a root without a size fills the window")
+        << fixtures + QStringLiteral("unsized.qml") << QStringLiteral("1")
+        << QList<QPoint>{{10, 10}, {155, 40}, {165, 40}, {300, 200}}
+        << QList<QColor>{Qt::green, Qt::green, Qt::red, Qt::red};
     QTest::newRow("animation on game time")
         << fixtures + QStringLiteral("moving.qml") << QStringLiteral("30")
         << QList<QPoint>{{152, 110}, {168, 110}, {145, 110}, {175, 110}}

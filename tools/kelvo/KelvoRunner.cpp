@@ -9,6 +9,7 @@
 #include "engine/Renderer.h"
 #include "host/DesktopHost.h"
 #include "host/HeadlessHost.h"
+#include "WindowSizeFollower.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,6 +41,15 @@ QImage grabWindowFrame(DesktopHost &host)
     target.end();
     return target.toImage();
 }
+// The game's locked orientation turns the default window upright or on its side.
+QSize sizeForOrientation(const QSize &size, QmlApplicationViewer::ScreenOrientation orientation)
+{
+    const bool landscape = size.width() >= size.height();
+    if ((orientation == QmlApplicationViewer::ScreenOrientationLockPortrait && landscape)
+        || (orientation == QmlApplicationViewer::ScreenOrientationLockLandscape && !landscape))
+        return size.transposed();
+    return size;
+}
 } // namespace
 
 KelvoRunner::KelvoRunner(const RunnerOptions &options)
@@ -68,12 +78,11 @@ int KelvoRunner::run()
     return m_options.headless() ? runHeadless() : runInWindow();
 }
 
-void KelvoRunner::prepare(KelvoLauncher &launcher)
+void KelvoRunner::applicationCreated(KelvoApplication &application)
 {
-    if (m_options.logWindow()) {
-        // The window was asked for, so the log goes there even where a build keeps it quiet.
-        launcher.setCreatedCallback([](KelvoApplication &application) { application.setLogMessagesEnabled(true); });
-    }
+    // The window was asked for, so the log goes there even where a build keeps it quiet.
+    if (m_options.logWindow())
+        application.setLogMessagesEnabled(true);
 }
 
 bool KelvoRunner::reportLoadErrors(KelvoApplication &application)
@@ -106,7 +115,7 @@ bool KelvoRunner::saveScreenshot(const QImage &image)
 int KelvoRunner::runHeadless()
 {
     KelvoLauncher launcher(m_location.mainDocument());
-    prepare(launcher);
+    launcher.setCreatedCallback([this](KelvoApplication &application) { applicationCreated(application); });
     launcher.setStartedCallback([this](KelvoApplication &application) {
         m_loadFailed = !reportLoadErrors(application);
     });
@@ -124,8 +133,12 @@ int KelvoRunner::runHeadless()
 int KelvoRunner::runInWindow()
 {
     KelvoLauncher launcher(m_location.mainDocument());
-    prepare(launcher);
     DesktopHost host(launcher, m_options.windowSize());
+    launcher.setCreatedCallback([this, &host](KelvoApplication &application) {
+        applicationCreated(application);
+        if (!m_options.windowSizeGiven())
+            host.resize(sizeForOrientation(m_options.windowSize(), application.declarativeView()->orientation()));
+    });
     int exitCode = Success;
     int framesLeft = m_options.frames();
 
@@ -135,6 +148,7 @@ int KelvoRunner::runInWindow()
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
             return;
         }
+        new WindowSizeFollower(host, application);
         if (framesLeft < 0)
             return;
         // Counted per engine frame; the frame is drawn once its tick returns.

@@ -7,7 +7,6 @@
 #include <QString>
 
 class KelvoApplication;
-class KelvoLauncher;
 
 // Runs one game the way the options ask and tells how it went as a process exit code.
 class KelvoRunner
@@ -20,7 +19,7 @@ public:
     int run();
 
 private:
-    void prepare(KelvoLauncher &launcher);
+    void applicationCreated(KelvoApplication &application);
     int runHeadless();
     int runInWindow();
     // False (with the document's errors printed) when the main document did not load.

@@ -68,7 +68,8 @@ RunnerOptions RunnerOptions::parse(const QStringList &arguments)
 
     options.m_headless = parser.isSet(headless);
     options.m_logWindow = parser.isSet(logWindow);
-    if (parser.isSet(size) && !parseSize(parser.value(size), &options.m_windowSize)) {
+    options.m_windowSizeGiven = parser.isSet(size);
+    if (options.m_windowSizeGiven && !parseSize(parser.value(size), &options.m_windowSize)) {
         options.m_error = QStringLiteral("invalid --size '%1': expected WxH, for example 960x640").arg(parser.value(size));
         return options;
     }

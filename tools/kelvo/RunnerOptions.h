@@ -17,6 +17,7 @@ public:
 
     bool headless() const { return m_headless; }
     QSize windowSize() const { return m_windowSize; }
+    bool windowSizeGiven() const { return m_windowSizeGiven; }
     // Frames to run before quitting; -1 runs until the game quits.
     int frames() const { return m_frames; }
     QString screenshotFile() const { return m_screenshotFile; }
@@ -30,6 +31,7 @@ private:
     bool m_help = false;
     bool m_headless = false;
     QSize m_windowSize{960, 640};
+    bool m_windowSizeGiven = false;
     int m_frames = -1;
     QString m_screenshotFile;
     bool m_logWindow = false;

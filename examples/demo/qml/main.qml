@@ -21,6 +21,7 @@ Rectangle {
         Text {
             id: rowText
             x: 20
+            width: parent.width - 32
             anchors.verticalCenter: parent.verticalCenter
             color: "#e8ecf4"
             font.pixelSize: 20
@@ -43,6 +44,8 @@ Rectangle {
             anchors.right: parent.right
             anchors.rightMargin: 32
             anchors.verticalCenter: parent.verticalCenter
+            width: 420
+            horizontalAlignment: Text.AlignRight
             text: "Qt Quick items, drawn by the engine"
             color: "#9fb0cc"
             font.pixelSize: 18
@@ -138,13 +141,13 @@ Rectangle {
         }
 
         Text {
-            x: 40; y: 400
+            x: 40; y: 400; width: 476
             text: "Animations run on game time, frame by frame."
             color: "#c5cee0"
             font.pixelSize: 20
         }
         Text {
-            x: 40; y: 440
+            x: 40; y: 440; width: 476
             text: "Game time: " + clock.seconds + " s"
             color: "#81c784"
             font.pixelSize: 20
