@@ -60,8 +60,12 @@ void EngineScene::setAnimationDriver(FrameAnimationDriver *driver)
 
 void EngineScene::update(float dt)
 {
+    // A game that quits while its events run ends the director, which lets go of this layer.
+    const engine::NodePtr keepAlive = shared_from_this();
     // Events first, so that animations and timers started by them take part in this frame's step.
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (!isRunning())
+        return;
     if (m_animationDriver)
         m_animationDriver->advanceFrame(dt);
     if (m_wrapper)
