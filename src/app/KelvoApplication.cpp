@@ -7,6 +7,7 @@
 #include "engine/Director.h"
 #include "services/KelvoFileUtils.h"
 #include "services/System.h"
+#include "storage/KelvoTranslation.h"
 
 #include <QApplication>
 #include <QDir>
@@ -210,6 +211,13 @@ int KelvoApplication::startApplication()
     m_engineApp->setWrapper(m_engineWrapper);
     m_engineApp->setView(m_view);
     m_engineApp->setAnimationDriver(m_animationDriver);
+
+    auto *translation = new KelvoTranslation(m_view->engine(), this);
+    m_view->rootContext()->setContextProperty(QStringLiteral("translation"), translation);
+    qmlRegisterUncreatableType<KelvoTranslation>(moduleUri, 1, 0, "KelvoTranslation",
+                                                 QStringLiteral("Creation of KelvoTranslation is not allowed, this is "
+                                                                "set by the system and only exists once in the "
+                                                                "application."));
 
     m_view->rootContext()->setContextProperty(QStringLiteral("engineWrapper"), m_engineWrapper.data());
     connect(m_engineWrapper, &EngineWrapper::applicationDidFinishLaunchingSignal, this,

@@ -163,7 +163,7 @@ void TestStartup::startupPublishesTheContextProperties()
     QCOMPARE(context->contextProperty(QStringLiteral("system")).value<QObject *>(), application->system());
     QCOMPARE(context->contextProperty(QStringLiteral("declarativeView")).value<QObject *>(),
              application->declarativeView());
-    for (const char *name : {"fileUtils", "kelvoScheduler"})
+    for (const char *name : {"fileUtils", "kelvoScheduler", "translation"})
         QVERIFY2(context->contextProperty(QString::fromLatin1(name)).value<QObject *>(), name);
 }
 

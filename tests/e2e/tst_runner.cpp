@@ -74,6 +74,11 @@ void TestRunner::failuresExplainThemselves_data()
     QTest::newRow("unknown type")
         << QStringList{QStringLiteral("--headless"), fixtures + QStringLiteral("unknowntype.qml")} << 1
         << QStringList{QStringLiteral("unknowntype.qml:6"), QStringLiteral("NoSuchElement is not a type")};
+    QTest::newRow("singleton type created by the document")
+        << QStringList{QStringLiteral("--headless"), fixtures + QStringLiteral("createsfileutils.qml")} << 1
+        << QStringList{QStringLiteral("createsfileutils.qml:5"),
+                       QStringLiteral("Creation of FileUtils is not allowed, this is set by the system and only exists "
+                                      "once in the application.")};
     QTest::newRow("no game") << QStringList{QStringLiteral("--headless")} << 2
                              << QStringList{QStringLiteral("no game given")};
     QTest::newRow("bad size") << QStringList{QStringLiteral("--size"), QStringLiteral("320"), QStringLiteral("x.qml")}
@@ -125,6 +130,9 @@ void TestRunner::screenshotHasTheRequestedSizeAndPixels_data()
         << fixtures + QStringLiteral("unsized.qml") << QStringLiteral("1")
         << QList<QPoint>{{10, 10}, {155, 40}, {165, 40}, {300, 200}}
         << QList<QColor>{Qt::green, Qt::green, Qt::red, Qt::red};
+    QTest::newRow("import Kelvo and the application's singletons")
+        << fixtures + QStringLiteral("kelvoimport.qml") << QStringLiteral("1") << QList<QPoint>{{160, 120}}
+        << QList<QColor>{Qt::green};
     QTest::newRow("animation on game time")
         << fixtures + QStringLiteral("moving.qml") << QStringLiteral("30")
         << QList<QPoint>{{152, 110}, {168, 110}, {145, 110}, {175, 110}}

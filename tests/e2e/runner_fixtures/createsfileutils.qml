@@ -1,0 +1,7 @@
+import QtQuick
+import Kelvo 1.0
+
+Item {
+    FileUtils {
+    }
+}
