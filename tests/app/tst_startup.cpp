@@ -75,7 +75,7 @@ private Q_SLOTS:
     void startupWarnings_data();
     void startupWarnings();
     void unresolvableMainDocumentKeepsThePreviousOne();
-    void engineRendererCannotBeSwitchedOff();
+    void renderersCannotBeSwitched();
     void reshapeBeforeLoadChangesNothing();
     void reshapeAfterLoadSizesTheGameWindow();
     void sceneResizedWithTheCurrentSizeDoesNothing();
@@ -217,7 +217,7 @@ void TestStartup::unresolvableMainDocumentKeepsThePreviousOne()
     QCOMPARE(application.mainQmlFileName(), before);
 }
 
-void TestStartup::engineRendererCannotBeSwitchedOff()
+void TestStartup::renderersCannotBeSwitched()
 {
     QDir::setCurrent(fixtures + QStringLiteral("plainroot"));
     KelvoApplication application;
@@ -229,6 +229,13 @@ void TestStartup::engineRendererCannotBeSwitchedOff()
     application.setEngineRendererEnabled(false);
     QVERIFY(application.engineRendererEnabled());
     QVERIFY(application.system()->engineRenderer());
+
+    QTest::ignoreMessage(QtWarningMsg, "KelvoApplication: calling setQmlRendererEnabled on a platform where QML "
+                                       "renderer is not available! The call has no effect");
+    application.setQmlRendererEnabled(true);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("disabling the engineRenderer is not possible")));
+    application.setEngineRendererEnabled(false);
+    QVERIFY(application.engineRendererEnabled());
 }
 
 void TestStartup::reshapeBeforeLoadChangesNothing()

@@ -79,6 +79,10 @@ void TestRunner::failuresExplainThemselves_data()
         << QStringList{QStringLiteral("createsfileutils.qml:5"),
                        QStringLiteral("Creation of FileUtils is not allowed, this is set by the system and only exists "
                                       "once in the application.")};
+    QTest::newRow("screenshot that cannot be written")
+        << QStringList{QStringLiteral("--headless"), QStringLiteral("--screenshot"), QStringLiteral("no/such/dir/out.png"),
+                       fixtures + QStringLiteral("boxes.qml")}
+        << 1 << QStringList{QStringLiteral("the screenshot could not be written to")};
     QTest::newRow("no game") << QStringList{QStringLiteral("--headless")} << 2
                              << QStringList{QStringLiteral("no game given")};
     QTest::newRow("bad size") << QStringList{QStringLiteral("--size"), QStringLiteral("320"), QStringLiteral("x.qml")}
