@@ -23,16 +23,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QUuid>
-
-class QQmlAbstractBinding;
-
-// Qt offers no public way to ask whether a QML binding sits on an ordinary (non-bindable)
-// property; this private function of the Qml library, exported from it, answers exactly that.
-class QQmlPropertyPrivate
-{
-public:
-    static QQmlAbstractBinding *binding(const QQmlProperty &that);
-};
+#include <private/qqmlproperty_p.h>
 
 namespace {
 
