@@ -3,6 +3,7 @@
 #include "app/FpsQMLViewer.h"
 #include "app/FrameAnimationDriver.h"
 #include "bridge/EngineWrapper.h"
+#include "engine/Director.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -73,4 +74,60 @@ void EngineScene::update(float dt)
     if (auto *viewer = qobject_cast<FpsQMLViewer *>(m_view.data()))
         viewer->framePainted(dt);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool EngineScene::touchesBegan(const engine::TouchSet &touches)
+{
+    if (!m_wrapper)
+        return false;
+    m_wrapper->touchesBegan(touches);
+    return true;
+}
+
+void EngineScene::touchesMoved(const engine::TouchSet &touches)
+{
+    if (m_wrapper)
+        m_wrapper->touchesMoved(touches);
+}
+
+void EngineScene::touchesEnded(const engine::TouchSet &touches)
+{
+    if (m_wrapper)
+        m_wrapper->touchesEnded(touches);
+}
+
+void EngineScene::touchesCancelled(const engine::TouchSet &touches)
+{
+    touchesEnded(touches);
+}
+
+void EngineScene::keyBackClicked()
+{
+    if (m_wrapper)
+        m_wrapper->keyBackClicked();
+}
+
+void EngineScene::keyMenuClicked()
+{
+    if (m_wrapper)
+        m_wrapper->keyMenuClicked();
+}
+
+void EngineScene::onEnter()
+{
+    engine::Layer::onEnter();
+    engine::Director::instance().keypadDispatcher().setKeyListener([layer = this](const engine::KeyEvent &event) {
+        if (!layer->m_wrapper)
+            return;
+        if (event.pressed)
+            layer->m_wrapper->keyPressed(event.key, int(event.modifiers));
+        else
+            layer->m_wrapper->keyReleased(event.key, int(event.modifiers));
+    });
+}
+
+void EngineScene::onExit()
+{
+    engine::Director::instance().keypadDispatcher().setKeyListener(nullptr);
+    engine::Layer::onExit();
 }

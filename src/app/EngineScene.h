@@ -36,6 +36,17 @@ public:
 
     void update(float dt) override;
 
+    // Input goes to the wrapper, which hands it to the view: touches (cancelled ones as ended), the
+    // key-pad's keys and, while the layer runs, every other key the host delivers.
+    bool touchesBegan(const engine::TouchSet &touches) override;
+    void touchesMoved(const engine::TouchSet &touches) override;
+    void touchesEnded(const engine::TouchSet &touches) override;
+    void touchesCancelled(const engine::TouchSet &touches) override;
+    void keyBackClicked() override;
+    void keyMenuClicked() override;
+    void onEnter() override;
+    void onExit() override;
+
 private:
     QPointer<EngineWrapper> m_wrapper;
     QPointer<QQuickView> m_view;

@@ -97,13 +97,13 @@ engine::NodePtr AbstractEngineNodeManager::createBaseNodeAndAddToParent(QObject 
         return {};
     }
     parent->addChild(node, zOrderForItem(item));
-    applyVertexZ(item, node.get());
+    applyVertexZ(item, node.get(), "AbstractEngineNodeManager");
     if (item->property("ignoreParentRotation").isValid())
         QMetaObject::invokeMethod(item, "nodeIsInitializedUdateIgnoreParentRotation", Q_ARG(engine::Node *, node.get()));
     return node;
 }
 
-void AbstractEngineNodeManager::applyVertexZ(QObject *item, engine::Node *node)
+void AbstractEngineNodeManager::applyVertexZ(QObject *item, engine::Node *node, const char *reporter)
 {
     bool converted = false;
     const float vertexZ = item->property("vertexZ").toFloat(&converted);
@@ -111,9 +111,11 @@ void AbstractEngineNodeManager::applyVertexZ(QObject *item, engine::Node *node)
         return;
     node->setVertexZ(vertexZ);
     if (vertexZ > 50) {
-        qWarning() << "WARNING: AbstractEngineNodeManager: setting the vertexZ property to a too high value can lead to "
-                      "undesired effects, like position changes!!! thus choose vertexZ between -20 to +20! used vertexZ:"
-                   << vertexZ << "for item:" << item;
+        qWarning().noquote() << QStringLiteral("WARNING: %1: setting the vertexZ property to a too high value can lead "
+                                               "to undesired effects, like position changes!!! thus choose vertexZ "
+                                               "between -20 to +20! used vertexZ:")
+                                    .arg(QLatin1String(reporter))
+                             << vertexZ << "for item:" << item;
     }
 }
 
@@ -145,6 +147,11 @@ void AbstractEngineNodeManager::insertNodeWithObjectAsKey(QObject *item, const e
 void AbstractEngineNodeManager::connectOpacityChangedSignals(QQuickItem *item)
 {
     connect(item, SIGNAL(opacityChanged()), this, SLOT(itemOpacityChanged()));
+    forwardAncestorOpacityChanges(item);
+}
+
+void AbstractEngineNodeManager::forwardAncestorOpacityChanges(QQuickItem *item)
+{
     for (QQuickItem *ancestor = item->parentItem(); ancestor; ancestor = ancestor->parentItem())
         connect(ancestor, &QQuickItem::opacityChanged, item, &QQuickItem::opacityChanged);
 }

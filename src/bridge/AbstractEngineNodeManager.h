@@ -39,6 +39,12 @@ public:
     static int zOrderForItem(const QObject *item);
     static qreal calculateRotation(QObject *item);
     static QPair<qreal, qreal> calculateScaleData(QObject *item);
+    // Position, rotation, scales and visibility of the item, at once.
+    static void applyItemPropertiesToNode(QObject *item, engine::Node *node);
+    // The item's "vertexZ", when it has one other than 0; a high value is reported under `reporter`'s name.
+    static void applyVertexZ(QObject *item, engine::Node *node, const char *reporter);
+    // An ancestor's opacity change reaches the item as its own opacityChanged().
+    static void forwardAncestorOpacityChanges(QQuickItem *item);
 
 public Q_SLOTS:
     virtual void itemSizeChanged();
@@ -55,7 +61,6 @@ public Q_SLOTS:
 protected:
     // A plain node added to `parentNode` (or the root layer) with the item's z order and vertexZ.
     engine::NodePtr createBaseNodeAndAddToParent(QObject *item, engine::Node *parentNode);
-    void applyItemPropertiesToNode(QObject *item, engine::Node *node);
     void applyTransformOriginToNode(QObject *item, engine::Node *node);
     void insertNodeWithObjectAsKey(QObject *item, const engine::NodePtr &node);
     void connectOpacityChangedSignals(QQuickItem *item);
@@ -68,7 +73,4 @@ protected:
     engine::Layer *m_engineScene = nullptr;
     EngineWrapper &wrapper;
     QHash<QObject *, engine::NodePtr> nodeMap;
-
-private:
-    void applyVertexZ(QObject *item, engine::Node *node);
 };

@@ -4,13 +4,17 @@
 #include "EngineNodeManager.h"
 #include "EngineRectangleManager.h"
 #include "EngineTextManager.h"
+#include "InputEventSender.h"
 #include "app/FrameAnimationDriver.h" // EngineScene.h needs it complete for its QPointer
 #include "app/EngineScene.h"
 #include "app/KelvoScheduler.h"
 #include "engine/Director.h"
 #include "services/KelvoFileUtils.h"
 
+#include <QDateTime>
+#include <QGuiApplication>
 #include <QQmlContext>
+#include <QStyleHints>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTransform>
@@ -32,6 +36,11 @@ EngineWrapper::EngineWrapper(QQuickView &view, QObject *parent)
     system = view.rootContext()->contextProperty(QStringLiteral("system")).value<QObject *>();
     if (!system)
         qWarning() << "EngineWrapper: WARNING: System Context Property was not found!";
+
+    input = new InputEventSender(view, this);
+    // The wrapper drives the mouse from the first finger itself; a second mouse made by Qt Quick from
+    // the same touches would press every mouse area twice.
+    QCoreApplication::setAttribute(Qt::AA_SynthesizeMouseForUnhandledTouchEvents, false);
 }
 
 EngineWrapper::~EngineWrapper() = default;
@@ -83,7 +92,7 @@ AbstractEngineNodeManager *EngineWrapper::managerForItem(QObject *object) const
     return nullptr;
 }
 
-engine::Node *EngineWrapper::parentNodeFor(QObject *object) const
+engine::Node *EngineWrapper::parentNodeFor(const QObject *object) const
 {
     QObject *parent = object->parent();
     if (!parent)
@@ -309,4 +318,107 @@ qreal EngineWrapper::getSceneContentScaleFactorForItem(QQuickItem *item)
 QString EngineWrapper::getPlatformUrlString(const QUrl &url)
 {
     return KelvoFileUtils::getFilenameWithoutSchemeAndResourcePath(url);
+}
+
+namespace {
+
+QPoint mousePositionFor(const engine::Touch &touch)
+{
+    const QPointF location = touch.locationInView();
+    return QPoint(qRound(location.x()), qRound(location.y()));
+}
+
+} // namespace
+
+void EngineWrapper::touchesBegan(const engine::TouchSet &touches)
+{
+    QList<InputEventSender::TouchPoint> points;
+    for (const engine::TouchPtr &touch : std::as_const(activeTouches))
+        points << input->touchPoint(touch->id(), touch->locationInView(), QEventPoint::State::Stationary, 1);
+    engine::TouchPtr mouseTouch;
+    for (const engine::TouchPtr &touch : touches) {
+        points << input->touchPoint(touch->id(), touch->locationInView(), QEventPoint::State::Pressed, 1);
+        // Only the first finger of a gesture, one that starts with no finger down, drives the mouse.
+        if (activeTouches.isEmpty()) {
+            mouseTouch = touch;
+            mouseTouchId = touch->id();
+        }
+        activeTouches.append(touch);
+    }
+    input->sendTouchEvent(points);
+    if (mouseTouch)
+        sendMousePressForTouch(*mouseTouch);
+}
+
+void EngineWrapper::sendMousePressForTouch(const engine::Touch &touch)
+{
+    const qint64 sinceRelease = QDateTime::currentMSecsSinceEpoch() - lastMouseReleaseTime;
+    const bool doubleClick = sinceRelease < QGuiApplication::styleHints()->mouseDoubleClickInterval()
+                             && lastMouseEventType != QEvent::MouseButtonDblClick;
+    lastMouseEventType = doubleClick ? QEvent::MouseButtonDblClick : QEvent::MouseButtonPress;
+    // Qt Quick takes a double click as an addition to a press, as window systems deliver it; on its
+    // own it would press nothing, and the tap would not click.
+    const QPoint position = mousePositionFor(touch);
+    input->sendMouseEvent(QEvent::MouseButtonPress, position, Qt::LeftButton, Qt::LeftButton);
+    if (doubleClick)
+        input->sendMouseEvent(QEvent::MouseButtonDblClick, position, Qt::LeftButton, Qt::LeftButton);
+}
+
+void EngineWrapper::touchesMoved(const engine::TouchSet &touches)
+{
+    QList<InputEventSender::TouchPoint> points;
+    engine::TouchPtr mouseTouch;
+    for (const engine::TouchPtr &touch : std::as_const(activeTouches)) {
+        const bool moved = touches.contains(touch);
+        points << input->touchPoint(touch->id(), touch->locationInView(),
+                                    moved ? QEventPoint::State::Updated : QEventPoint::State::Stationary, 1);
+        if (moved && touch->id() == mouseTouchId)
+            mouseTouch = touch;
+    }
+    input->sendTouchEvent(points);
+    if (mouseTouch)
+        input->sendMouseEvent(QEvent::MouseMove, mousePositionFor(*mouseTouch), Qt::NoButton, Qt::LeftButton);
+}
+
+void EngineWrapper::touchesEnded(const engine::TouchSet &touches)
+{
+    QList<InputEventSender::TouchPoint> points;
+    engine::TouchPtr mouseTouch;
+    for (const engine::TouchPtr &touch : std::as_const(activeTouches)) {
+        const bool ended = touches.contains(touch);
+        points << input->touchPoint(touch->id(), touch->locationInView(),
+                                    ended ? QEventPoint::State::Released : QEventPoint::State::Stationary,
+                                    ended ? 0 : 1);
+        if (ended && touch->id() == mouseTouchId)
+            mouseTouch = touch;
+    }
+    activeTouches.removeIf([&touches](const engine::TouchPtr &touch) { return touches.contains(touch); });
+    if (activeTouches.isEmpty())
+        mouseTouchId = 0;
+    input->sendTouchEvent(points);
+    if (mouseTouch) {
+        input->sendMouseEvent(QEvent::MouseButtonRelease, mousePositionFor(*mouseTouch), Qt::LeftButton,
+                              Qt::NoButton);
+        lastMouseReleaseTime = QDateTime::currentMSecsSinceEpoch();
+    }
+}
+
+void EngineWrapper::keyBackClicked()
+{
+    input->sendKeyEvent(QEvent::KeyPress, Qt::Key_Back, Qt::NoModifier);
+}
+
+void EngineWrapper::keyMenuClicked()
+{
+    input->sendKeyEvent(QEvent::KeyPress, Qt::Key_Menu, Qt::NoModifier);
+}
+
+void EngineWrapper::keyPressed(int key, int modifiers)
+{
+    input->sendKeyEvent(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
+}
+
+void EngineWrapper::keyReleased(int key, int modifiers)
+{
+    input->sendKeyEvent(QEvent::KeyRelease, key, Qt::KeyboardModifiers(modifiers));
 }

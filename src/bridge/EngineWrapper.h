@@ -2,6 +2,7 @@
 
 #include "ModificationData.h"
 #include "engine/Node.h"
+#include "engine/TouchSet.h"
 
 #include <QHash>
 #include <QList>
@@ -12,6 +13,7 @@
 
 class AbstractEngineNodeManager;
 class EngineScene;
+class InputEventSender;
 class KelvoScheduler;
 class QQuickItem;
 class QQuickView;
@@ -49,12 +51,27 @@ public:
     bool reshape(const QSizeF &size);
 
     engine::NodePtr getNodeFromObject(QObject *item) const;
+    // The node of the object's parent item; null, with a warning, when the parent has none.
+    engine::Node *parentNodeFor(const QObject *object) const;
     // Keeps an existing node: an item is mirrored once.
     void setNodeFromObject(QQuickItem *item, const engine::NodePtr &node);
     const QList<AbstractEngineNodeManager *> &nodeManagers() const { return managers; }
     KelvoScheduler *frameScheduler() const { return scheduler; }
     // The changes waiting for the next frame (inspection).
     const QHash<QObject *, ModificationData> &modifiedItemsQueue() const { return modifiedItems; }
+
+    // The engine's touches become Qt touch events for the view, every active finger in each; the first
+    // finger of a gesture also drives the left mouse button, so mouse areas work with one finger.
+    void touchesBegan(const engine::TouchSet &touches);
+    void touchesMoved(const engine::TouchSet &touches);
+    // Also for cancelled touches: they are reported as released.
+    void touchesEnded(const engine::TouchSet &touches);
+    // The device's keys: a press each, never a release.
+    void keyBackClicked();
+    void keyMenuClicked();
+    // Keyboard keys, for hosts that have them.
+    void keyPressed(int key, int modifiers);
+    void keyReleased(int key, int modifiers);
 
     void connectItemSignals(QObject *item, QObject *manager);
     static QQuickItem *castItem(QObject *object);
@@ -82,12 +99,12 @@ Q_SIGNALS:
 
 private:
     AbstractEngineNodeManager *managerForItem(QObject *object) const;
-    engine::Node *parentNodeFor(QObject *object) const;
     ModificationData &modificationFor(QQuickItem *item, const engine::NodePtr &node);
     void publishFrameRate();
     void runScheduledUpdates(float dt);
     void applyModifiedItems();
     static void updateTransformsOfSubtree(engine::Node *node);
+    void sendMousePressForTouch(const engine::Touch &touch);
 
     QHash<QObject *, engine::NodePtr> nodes;
     QList<AbstractEngineNodeManager *> managers;
@@ -100,4 +117,12 @@ private:
     QPointer<QObject> system;
     QPointer<QObject> rootGameWindow;
     bool appStarted = false;
+
+    InputEventSender *input = nullptr;
+    // Touches that began and have not ended, in the order they began.
+    QList<engine::TouchPtr> activeTouches;
+    // The touch that drives the mouse; kept after it ends while other fingers stay down.
+    int mouseTouchId = 0;
+    qint64 lastMouseReleaseTime = 0; // ms since the epoch
+    int lastMouseEventType = 0; // QEvent::MouseButtonPress or MouseButtonDblClick
 };
