@@ -3,6 +3,7 @@
 #include "Renderer.h"
 
 #include <QtGlobal>
+#include <utility>
 
 namespace engine {
 
@@ -39,6 +40,16 @@ Director::~Director()
 {
     leaveRunningScene();
     m_statsLabel.reset();
+    releaseScheduledWork();
+}
+
+// Scheduled callbacks and actions may hold the last references to nodes, and a dying node leaves the
+// scheduler and the action manager: both are emptied first, so their former contents die while every
+// part of the director is still whole.
+void Director::releaseScheduledWork()
+{
+    const Scheduler scheduled = std::exchange(m_scheduler, Scheduler());
+    const ActionManager actions = std::exchange(m_actionManager, ActionManager());
 }
 
 void Director::reshape(const QSizeF &size)

@@ -99,6 +99,7 @@ private:
     void measureFrame(float dt);
     void updateStatsLabel();
     void leaveRunningScene();
+    void releaseScheduledWork();
 
     Scheduler m_scheduler;
     ActionManager m_actionManager;

@@ -81,11 +81,19 @@ bool Scheduler::isTargetPaused(const void *target) const
     return entry && entry->paused;
 }
 
+// A callback may hold the last reference to a node, whose destructor unschedules it: the removed
+// callbacks die only once both lists are consistent again.
 void Scheduler::compact()
 {
+    std::vector<UpdateFunction> dropped;
     const auto removed = [](const Entry &entry) { return entry.removed; };
-    m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(), removed), m_entries.end());
-    m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(), removed), m_pending.end());
+    for (std::vector<Entry> *list : {&m_entries, &m_pending}) {
+        for (Entry &entry : *list) {
+            if (entry.removed)
+                dropped.emplace_back().swap(entry.callback);
+        }
+        list->erase(std::remove_if(list->begin(), list->end(), removed), list->end());
+    }
 }
 
 void Scheduler::update(float dt)

@@ -66,6 +66,8 @@ private slots:
 
     void schedulerRunsByPriorityAndPauses();
     void schedulerChangesDuringUpdateWaitForNextFrame();
+    void lastReferenceHeldByScheduledWork_data();
+    void lastReferenceHeldByScheduledWork();
     void pausedDirectorStillDraws();
     void frameRateAveragesRecentFrames_data();
     void frameRateAveragesRecentFrames();
@@ -128,6 +130,55 @@ void TestSceneDirector::schedulerChangesDuringUpdateWaitForNextFrame()
     calls.clear();
     scheduler.update(0.1f);
     QCOMPARE(calls, (QStringList{"late", "first"}));
+}
+
+void TestSceneDirector::lastReferenceHeldByScheduledWork_data()
+{
+    QTest::addColumn<QString>("holder");
+    QTest::addColumn<bool>("resetDirector"); // else the holder is unscheduled while the director runs on
+    QTest::newRow("callback keyed by the node, reset") << "callbackOfNode" << true;
+    QTest::newRow("callback keyed by another target, reset") << "callbackOfOther" << true;
+    QTest::newRow("callback keyed by another target, unscheduled") << "callbackOfOther" << false;
+    QTest::newRow("action of the node, reset") << "action" << true;
+}
+
+// Scheduled work that holds the last reference to a node: when the work goes, the node dies and leaves
+// the scheduler and the action manager while they are letting go of it.
+void TestSceneDirector::lastReferenceHeldByScheduledWork()
+{
+    QFETCH(QString, holder);
+    QFETCH(bool, resetDirector);
+    Scheduler &scheduler = Director::instance().scheduler();
+    int otherTarget = 0;
+    std::weak_ptr<Node> watched;
+    {
+        const NodePtr node = Node::create();
+        watched = node;
+        node->runAction(RepeatForever::create(CallFunc::create([](Node *) {})));
+        if (holder == "callbackOfNode") {
+            scheduler.scheduleUpdate(node.get(), 0, [node](float) { node->setRotation(node->rotation() + 1); });
+        } else if (holder == "callbackOfOther") {
+            node->scheduleUpdate();
+            scheduler.scheduleUpdate(&otherTarget, 0, [node](float) { node->setRotation(node->rotation() + 1); });
+        } else {
+            node->runAction(RepeatForever::create(CallFunc::create([node](Node *) {})));
+        }
+    }
+    stepFrames(1);
+    QVERIFY(!watched.expired());
+
+    if (resetDirector)
+        Director::resetInstance();
+    else
+        scheduler.unscheduleUpdate(&otherTarget);
+    QVERIFY(watched.expired());
+
+    const ScenePtr scene = runFreshScene();
+    const auto next = RecordingNode::create("next", std::make_shared<DrawLog>());
+    scene->addChild(next);
+    next->scheduleUpdate();
+    stepFrames(2);
+    QCOMPARE(next->updates, 2);
 }
 
 void TestSceneDirector::pausedDirectorStillDraws()
