@@ -22,7 +22,7 @@ Run runKelvo(const QStringList &arguments, const QString &workingDirectory = QSt
         process.setWorkingDirectory(workingDirectory);
     process.start(QStringLiteral(KELVO_RUNNER_PATH), arguments);
     Run run;
-    if (!process.waitForFinished(120000)) {
+    if (!process.waitForFinished(60000)) {
         process.kill();
         process.waitForFinished();
         return run;
@@ -53,6 +53,7 @@ private Q_SLOTS:
     void failuresExplainThemselves_data();
     void failuresExplainThemselves();
     void helpDescribesTheOptions();
+    void windowRunQuitsAfterItsFramesWithTheLogWindowOpen();
     void screenshotHasTheRequestedSizeAndPixels_data();
     void screenshotHasTheRequestedSizeAndPixels();
 };
@@ -117,6 +118,21 @@ void TestRunner::helpDescribesTheOptions()
     QCOMPARE(run.exitCode, 0);
     for (const char *option : {"--headless", "--size WxH", "--frames N", "--screenshot FILE.png", "--log-window"})
         QVERIFY2(run.out.contains(QLatin1String(option)), option);
+}
+
+void TestRunner::windowRunQuitsAfterItsFramesWithTheLogWindowOpen()
+{
+    QTemporaryDir output;
+    // The log window asks before it closes; ending the run must not wait for an answer.
+    const Run run = runKelvo({QStringLiteral("--log-window"), QStringLiteral("--frames"), QStringLiteral("5"),
+                              QStringLiteral("--screenshot"), QStringLiteral("out.png"),
+                              fixtures + QStringLiteral("boxes.qml")},
+                             output.path());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QImage image(QDir(output.path()).filePath(QStringLiteral("out.png")));
+    QCOMPARE(image.size(), QSize(960, 640));
+    QVERIFY(closeTo(image.pixel(70, 55), Qt::red));
+    QVERIFY(closeTo(image.pixel(230, 170), Qt::green));
 }
 
 void TestRunner::screenshotHasTheRequestedSizeAndPixels_data()

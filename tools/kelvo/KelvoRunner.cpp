@@ -41,6 +41,12 @@ QImage grabWindowFrame(DesktopHost &host)
     target.end();
     return target.toImage();
 }
+// Quitting would first close every window, and the log window asks before it closes.
+void leaveEventLoop()
+{
+    QCoreApplication::exit(0);
+}
+
 // The game's locked orientation turns the default window upright or on its side.
 QSize sizeForOrientation(const QSize &size, QmlApplicationViewer::ScreenOrientation orientation)
 {
@@ -145,7 +151,7 @@ int KelvoRunner::runInWindow()
     launcher.setStartedCallback([&](KelvoApplication &application) {
         if (!reportLoadErrors(application)) {
             exitCode = GameFailed;
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            QTimer::singleShot(0, qApp, [] { leaveEventLoop(); });
             return;
         }
         new WindowSizeFollower(host, application);
@@ -161,11 +167,11 @@ int KelvoRunner::runInWindow()
             QTimer::singleShot(0, qApp, [&] {
                 if (!saveScreenshot(grabWindowFrame(host)))
                     exitCode = GameFailed;
-                QCoreApplication::quit();
+                leaveEventLoop();
             });
         });
     });
-    QObject::connect(&host, &DesktopHost::ended, qApp, &QCoreApplication::quit);
+    QObject::connect(&host, &DesktopHost::ended, qApp, [] { leaveEventLoop(); });
     host.start();
     const int loopResult = QApplication::exec();
     return exitCode != Success ? exitCode : loopResult;
