@@ -1,8 +1,10 @@
 #include "EngineWrapper.h"
 
+#include "EngineAnimatedSpriteManager.h"
 #include "EngineFlickableManager.h"
 #include "EngineNodeManager.h"
 #include "EngineRectangleManager.h"
+#include "EngineSpriteManager.h"
 #include "EngineTextManager.h"
 #include "InputEventSender.h"
 #include "app/FrameAnimationDriver.h" // EngineScene.h needs it complete for its QPointer
@@ -28,6 +30,8 @@ EngineWrapper::EngineWrapper(QQuickView &view, QObject *parent)
     managers.append(new EngineFlickableManager(*this, this));
     managers.append(new EngineRectangleManager(*this, this));
     managers.append(new EngineTextManager(*this, this));
+    managers.append(new EngineSpriteManager(*this, this));
+    managers.append(new EngineAnimatedSpriteManager(*this, this));
     managers.append(new EngineNodeManager(*this, this));
 
     scheduler = new KelvoScheduler(this);
@@ -61,6 +65,10 @@ void EngineWrapper::windowSizeChanged()
 {
     if (rootLayer)
         rootLayer->setPosition(QPointF(0, engine::Director::instance().windowSize().height()));
+    for (AbstractEngineNodeManager *manager : std::as_const(managers)) {
+        if (auto *sprites = qobject_cast<EngineAnimatedSpriteManager *>(manager))
+            sprites->updateSpriteBatchNodePositionsForWindowSize();
+    }
 }
 
 void EngineWrapper::createEngineTreeFromQmlTree(QObject *object)

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "engine/Sprite.h"
+
+#include <QSizeF>
+
+// Lays a picture's sprite out over an image item the way Qt Quick's Image fills it: stretched, fitted
+// and centred, cropped to the item around the centre, or repeated (tiles aligned so one sits in the
+// centre, as with Image's default alignment). The sprite hangs from its top-left corner at the item's
+// top-left corner; repeated tiles are extra sprites below it.
+class ImageFillLayout
+{
+public:
+    // Values of Image.fillMode.
+    enum FillMode { Stretch = 0, PreserveAspectFit = 1, PreserveAspectCrop = 2, Tile = 3, TileVertically = 4, TileHorizontally = 5 };
+
+    static constexpr int tileTag = 1;
+
+    static void apply(engine::Sprite &sprite, const QSizeF &itemSize, int fillMode);
+    // The sprite's tiles get the sprite's flips and blend function.
+    static void copyLookToTiles(engine::Sprite &sprite);
+
+private:
+    static void layOutTiles(engine::Sprite &sprite, const QSizeF &itemSize, const QSizeF &tileSize);
+    static void removeTiles(engine::Sprite &sprite);
+};

@@ -1,0 +1,6 @@
+#include "SpriteBatchContainerItem.h"
+
+SpriteBatchContainerItem::SpriteBatchContainerItem(QQuickItem *parent)
+    : QQuickItem(parent)
+{
+}

@@ -1,0 +1,6 @@
+#include "SpriteItem.h"
+
+SpriteItem::SpriteItem(QQuickItem *parent)
+    : QQuickItem(parent)
+{
+}
