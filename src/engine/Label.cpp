@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
+#include <QRawFont>
 #include <QtDebug>
 #include <cmath>
 
@@ -14,33 +15,43 @@ namespace engine {
 
 namespace {
 
+const QLatin1String BoldSuffix("-Bold");
+
 bool isFontFile(const QString &fontName)
 {
     return fontName.endsWith(QLatin1String(".ttf"), Qt::CaseInsensitive)
            || fontName.endsWith(QLatin1String(".otf"), Qt::CaseInsensitive);
 }
 
+struct FontFace
+{
+    QString family;
+    QString style; // the file's own style ("Bold"), so an installed face of the family is not taken instead
+};
+
 // Font files are registered with Qt's (process-wide) font database once; an empty family marks a
 // file that could not be loaded, so the warning is not repeated for every label.
-QString familyOfFontFile(const QString &path)
+FontFace faceOfFontFile(const QString &path)
 {
-    static QHash<QString, QString> familiesByPath;
+    static QHash<QString, FontFace> facesByPath;
     const QString key = FileAccess::fullPath(path);
-    const auto cached = familiesByPath.constFind(key);
-    if (cached != familiesByPath.constEnd())
+    const auto cached = facesByPath.constFind(key);
+    if (cached != facesByPath.constEnd())
         return *cached;
-    QString family;
+    FontFace face;
     bool ok = false;
     const QByteArray data = FileAccess::readAll(path, &ok);
     if (ok) {
         const QStringList families = QFontDatabase::applicationFontFamilies(QFontDatabase::addApplicationFontFromData(data));
-        if (!families.isEmpty())
-            family = families.first();
+        if (!families.isEmpty()) {
+            face.family = families.first();
+            face.style = QRawFont(data, 12).styleName();
+        }
     }
-    if (family.isEmpty())
+    if (face.family.isEmpty())
         qWarning() << "Label: cannot load the font file" << path << "- using the default font";
-    familiesByPath.insert(key, family);
-    return family;
+    facesByPath.insert(key, face);
+    return face;
 }
 
 int textFlags(TextAlignment alignment, bool wrap)
@@ -55,6 +66,21 @@ int textFlags(TextAlignment alignment, bool wrap)
         return flags | Qt::AlignRight;
     }
     return flags;
+}
+
+// Where a picture `overflow` pixels wider than the box starts, relative to the box: the overflow goes
+// to the side the alignment leaves open.
+int pictureOffset(TextAlignment alignment, int overflow)
+{
+    switch (alignment) {
+    case TextAlignment::Left:
+        return 0;
+    case TextAlignment::Center:
+        return -overflow / 2;
+    case TextAlignment::Right:
+        return -overflow;
+    }
+    return 0;
 }
 
 } // namespace
@@ -99,6 +125,22 @@ void Label::setAlignment(TextAlignment alignment)
     markDirty();
 }
 
+void Label::setWordWrap(bool wrap)
+{
+    if (wrap == m_wordWrap)
+        return;
+    m_wordWrap = wrap;
+    markDirty();
+}
+
+void Label::setElideMode(Qt::TextElideMode mode)
+{
+    if (mode == m_elideMode)
+        return;
+    m_elideMode = mode;
+    markDirty();
+}
+
 void Label::setFontName(const QString &fontName)
 {
     if (fontName == m_fontName)
@@ -127,19 +169,20 @@ void Label::setRenderScale(qreal scale)
     markDirty();
 }
 
-QString Label::resolveFontFamily() const
-{
-    if (m_fontName.isEmpty())
-        return QString();
-    return isFontFile(m_fontName) ? familyOfFontFile(m_fontName) : m_fontName;
-}
-
 QFont Label::font(qreal scale) const
 {
     QFont font;
-    const QString family = resolveFontFamily();
-    if (!family.isEmpty())
-        font.setFamily(family);
+    QString name = m_fontName;
+    const bool bold = name.endsWith(BoldSuffix);
+    if (bold)
+        name.chop(BoldSuffix.size());
+    const FontFace face = isFontFile(name) ? faceOfFontFile(name) : FontFace{name, QString()};
+    if (!face.family.isEmpty())
+        font.setFamily(face.family);
+    if (bold)
+        font.setWeight(QFont::Bold);
+    else if (!face.style.isEmpty())
+        font.setStyleName(face.style);
     font.setPixelSize(std::max(1, int(std::lround(m_fontSize * scale))));
     return font;
 }
@@ -151,6 +194,11 @@ void Label::markDirty()
     setContentSize(layoutSize());
 }
 
+bool Label::wrapsAtWidth() const
+{
+    return m_wordWrap && m_dimensions.width() > 0;
+}
+
 QSizeF Label::layoutSize() const
 {
     const qreal width = std::max<qreal>(0, m_dimensions.width());
@@ -159,7 +207,7 @@ QSizeF Label::layoutSize() const
         return {width, height};
     const QFontMetricsF metrics(font(1));
     if (width > 0) {
-        const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 1e6), textFlags(m_alignment, true), m_text);
+        const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 1e6), textFlags(m_alignment, wrapsAtWidth()), m_text);
         return {width, std::ceil(bounds.height())};
     }
     const QSizeF fitted = metrics.size(0, m_text);
@@ -173,23 +221,50 @@ const TexturePtr &Label::texture()
     return m_texture;
 }
 
+QString Label::elidedText(const QFontMetricsF &metrics, qreal width) const
+{
+    if (m_elideMode == Qt::ElideNone || m_dimensions.width() <= 0)
+        return m_text;
+    QStringList lines = m_text.split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        line = metrics.elidedText(line, m_elideMode, width);
+    return lines.join(QLatin1Char('\n'));
+}
+
+QRectF Label::pictureRect()
+{
+    if (m_dirty)
+        render();
+    return m_pictureRect;
+}
+
 void Label::render()
 {
     m_dirty = false;
     ++m_renderCount;
     const QSizeF points = contentSize();
-    const QSize pixels(std::max(1, int(std::ceil(points.width() * m_renderScale))),
-                       std::max(1, int(std::ceil(points.height() * m_renderScale))));
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    const QSize box(std::max(1, int(std::ceil(points.width() * m_renderScale))),
+                    std::max(1, int(std::ceil(points.height() * m_renderScale))));
+    const QFont renderFont = font(m_renderScale);
+    const QFontMetricsF metrics(renderFont);
+    const bool wraps = wrapsAtWidth();
+    const QString shown = wraps ? m_text : elidedText(metrics, box.width());
+    // Measured at the render scale, a line may come out wider than the box laid out in points: the
+    // picture widens rather than cut the line.
+    const int width = wraps ? box.width() : std::max(box.width(), int(std::ceil(metrics.size(0, shown).width())));
+    QImage image(QSize(width, box.height()), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.setFont(font(m_renderScale));
+        painter.setFont(renderFont);
         // White text: the node's colour tints it when drawn.
         painter.setPen(Qt::white);
-        painter.drawText(QRectF(QPointF(), QSizeF(pixels)), textFlags(m_alignment, m_dimensions.width() > 0), m_text);
+        painter.drawText(QRectF(QPointF(), QSizeF(image.size())), textFlags(m_alignment, wraps), shown);
     }
+    const qreal pointsPerPixel = points.width() > 0 ? points.width() / box.width() : 1 / m_renderScale;
+    m_pictureRect = QRectF(pictureOffset(m_alignment, width - box.width()) * pointsPerPixel, 0,
+                           width * pointsPerPixel, points.height());
     if (m_texture)
         m_texture->setImage(image);
     else
@@ -201,7 +276,6 @@ void Label::draw(Renderer &renderer, const DrawState &state)
     const TexturePtr &picture = texture();
     if (!picture || m_text.isEmpty())
         return;
-    const QSizeF size = contentSize();
     const Color3B tint = color();
     const auto premultiply = [&state](uint8_t channel) { return uint8_t(channel * state.opacity / 255); };
     const Color4B vertexColor{premultiply(tint.r), premultiply(tint.g), premultiply(tint.b), state.opacity};
@@ -210,10 +284,11 @@ void Label::draw(Renderer &renderer, const DrawState &state)
         QPointF position;
         float u, v;
     };
-    const Corner corners[4] = {{{0, 0}, 0, 1},
-                               {{size.width(), 0}, 1, 1},
-                               {{0, size.height()}, 0, 0},
-                               {{size.width(), size.height()}, 1, 0}};
+    const QRectF &area = m_pictureRect;
+    const Corner corners[4] = {{{area.left(), 0}, 0, 1},
+                               {{area.right(), 0}, 1, 1},
+                               {{area.left(), area.height()}, 0, 0},
+                               {{area.right(), area.height()}, 1, 0}};
     Quad quad;
     for (int i = 0; i < 4; ++i) {
         const QPointF world = state.nodeToWorld.map(corners[i].position);

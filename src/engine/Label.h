@@ -5,7 +5,10 @@
 #include "Texture.h"
 
 #include <QFont>
+#include <QRectF>
 #include <QString>
+
+class QFontMetricsF;
 
 namespace engine {
 
@@ -15,15 +18,17 @@ using LabelPtr = std::shared_ptr<Label>;
 enum class TextAlignment { Left, Center, Right };
 
 // TrueType text drawn with QPainter into a texture of its own. The texture is re-rendered only when
-// the text, the dimensions, the font or the render scale change; colour and opacity only tint it.
-// Dimensions 0x0 fit the text on one line; otherwise the text wraps at the width, is aligned inside
-// it and is cut at the height. The content size is the dimensions (or the fitted size) in points.
-// Fonts need a QGuiApplication.
+// the text, the layout, the font or the render scale change; colour and opacity only tint it.
+// Dimensions 0x0 fit the text on one line; otherwise the text is aligned inside the width, wraps at
+// it unless word wrap is off, and is cut at the height. Without wrapping, a line wider than the width
+// keeps all its words and overflows the box on the side its alignment leaves open (or is elided).
+// The content size is the dimensions (or the fitted size) in points. Fonts need a QGuiApplication.
 class Label : public Node
 {
 public:
     // `fontName` is a family name or the path of a .ttf/.otf file (resource paths too), loaded once;
-    // a font that cannot be loaded logs a warning and falls back to the default family.
+    // a font that cannot be loaded logs a warning and falls back to the default family. A family name
+    // ending in "-Bold" means that family in bold.
     static LabelPtr create(const QString &text, const QSizeF &dimensions, TextAlignment alignment,
                            const QString &fontName, qreal fontSize);
     Label(const QString &text, const QSizeF &dimensions, TextAlignment alignment, const QString &fontName,
@@ -36,6 +41,13 @@ public:
     void setDimensions(const QSizeF &dimensions);
     TextAlignment alignment() const { return m_alignment; }
     void setAlignment(TextAlignment alignment);
+    // On by default: text with a width wraps at it.
+    bool wordWrap() const { return m_wordWrap; }
+    void setWordWrap(bool wrap);
+    // How a line wider than the width is shortened when the text does not wrap; Qt::ElideNone (the
+    // default) lets it overflow.
+    Qt::TextElideMode elideMode() const { return m_elideMode; }
+    void setElideMode(Qt::TextElideMode mode);
     const QString &fontName() const { return m_fontName; }
     void setFontName(const QString &fontName);
     qreal fontSize() const { return m_fontSize; }
@@ -48,6 +60,9 @@ public:
 
     // The rendered text, rendering first if a change is pending. Works without a GL context.
     const TexturePtr &texture();
+    // Where the texture is drawn, in points of the content box: wider than the box where a line that
+    // does not wrap overflows it. Renders first if a change is pending.
+    QRectF pictureRect();
     // How many times the text was rendered.
     int renderCount() const { return m_renderCount; }
 
@@ -57,17 +72,21 @@ protected:
 private:
     void markDirty();
     void render();
+    bool wrapsAtWidth() const;
     QSizeF layoutSize() const;
     QFont font(qreal scale) const;
-    QString resolveFontFamily() const;
+    QString elidedText(const QFontMetricsF &metrics, qreal width) const;
 
     QString m_text;
     QSizeF m_dimensions;
     TextAlignment m_alignment;
+    bool m_wordWrap = true;
+    Qt::TextElideMode m_elideMode = Qt::ElideNone;
     QString m_fontName;
     qreal m_fontSize;
     qreal m_renderScale = 1;
     TexturePtr m_texture;
+    QRectF m_pictureRect; // where the texture is drawn, in points of the content box
     bool m_dirty = true;
     int m_renderCount = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/Label.h"
 
+#include <QFontMetricsF>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -11,6 +12,7 @@ using namespace scenetest;
 namespace {
 
 const QString DejaVu = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+const QString DejaVuBold = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
 
 // Columns of the picture that hold any ink.
 QPair<int, int> inkColumns(const QImage &image)
@@ -43,11 +45,15 @@ private slots:
     void rendersOnlyWhenTextOrLayoutChanges();
     void severalChangesRenderOnce();
     void fitsTextOrKeepsDimensions();
+    void lineWiderThanItsBox_data();
+    void lineWiderThanItsBox();
     void alignmentPlacesInk_data();
     void alignmentPlacesInk();
     void renderScaleSharpensWithoutResizing();
     void fontFromFile();
     void brokenFontFileFallsBack();
+    void boldSuffixMeansBoldWeight_data();
+    void boldSuffixMeansBoldWeight();
 };
 
 void TestSceneLabel::rendersOnlyWhenTextOrLayoutChanges_data()
@@ -65,6 +71,8 @@ void TestSceneLabel::rendersOnlyWhenTextOrLayoutChanges_data()
     QTest::newRow("font name") << "fontName" << true;
     QTest::newRow("alignment") << "alignment" << true;
     QTest::newRow("render scale") << "renderScale" << true;
+    QTest::newRow("word wrap") << "wordWrap" << true;
+    QTest::newRow("elide mode") << "elideMode" << true;
 }
 
 void TestSceneLabel::rendersOnlyWhenTextOrLayoutChanges()
@@ -100,6 +108,10 @@ void TestSceneLabel::rendersOnlyWhenTextOrLayoutChanges()
         label->setAlignment(TextAlignment::Right);
     else if (change == "renderScale")
         label->setRenderScale(2);
+    else if (change == "wordWrap")
+        label->setWordWrap(false);
+    else if (change == "elideMode")
+        label->setElideMode(Qt::ElideRight);
 
     Renderer renderer;
     label->visit(renderer);
@@ -138,6 +150,66 @@ void TestSceneLabel::fitsTextOrKeepsDimensions()
     const LabelPtr wrapped = Label::create("one two three four five six", QSizeF(60, 0), TextAlignment::Left, DejaVu, 20);
     QCOMPARE(wrapped->contentSize().width(), 60.0);
     QVERIFY(wrapped->contentSize().height() >= 2 * shortSize.height() - 2);
+}
+
+void TestSceneLabel::lineWiderThanItsBox_data()
+{
+    QTest::addColumn<bool>("wordWrap");
+    QTest::addColumn<Qt::TextElideMode>("elide");
+    QTest::addColumn<TextAlignment>("alignment");
+    QTest::addColumn<int>("boxSlack"); // box width minus the line's natural width
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("pictureLeft");
+    QTest::newRow("wraps its last word") << true << Qt::ElideNone << TextAlignment::Left << -3 << "wraps" << 0;
+    QTest::newRow("wraps, eliding only without wrapping") << true << Qt::ElideRight << TextAlignment::Left << -3 << "wraps" << 0;
+    QTest::newRow("unwrapped, left: overflows right") << false << Qt::ElideNone << TextAlignment::Left << -3 << "whole" << 0;
+    QTest::newRow("unwrapped, centre: overflows both sides") << false << Qt::ElideNone << TextAlignment::Center << -3 << "whole" << -1;
+    QTest::newRow("unwrapped, right: overflows left") << false << Qt::ElideNone << TextAlignment::Right << -3 << "whole" << -3;
+    QTest::newRow("unwrapped and fitting: the box") << false << Qt::ElideNone << TextAlignment::Right << 20 << "box" << 0;
+    QTest::newRow("unwrapped, elided") << false << Qt::ElideRight << TextAlignment::Left << -3 << "elided" << 0;
+}
+
+// A line a few pixels wider than its box, as when the box was measured with slightly narrower metrics.
+void TestSceneLabel::lineWiderThanItsBox()
+{
+    QFETCH(bool, wordWrap);
+    QFETCH(Qt::TextElideMode, elide);
+    QFETCH(TextAlignment, alignment);
+    QFETCH(int, boxSlack);
+    QFETCH(QString, expected);
+    QFETCH(int, pictureLeft);
+    const QString line = QStringLiteral("Qt Quick items, drawn by the engine");
+    const LabelPtr whole = Label::create(line, QSizeF(), TextAlignment::Left, DejaVu, 18);
+    const QSizeF natural = whole->contentSize();
+    const QSizeF box(natural.width() + boxSlack, natural.height());
+
+    const LabelPtr label = Label::create(line, box, alignment, DejaVu, 18);
+    label->setWordWrap(wordWrap);
+    label->setElideMode(elide);
+    QCOMPARE(label->contentSize(), box);
+    const QImage picture = label->texture()->image();
+    if (expected == "wraps") {
+        QCOMPARE(label->pictureRect(), QRectF(QPointF(), box));
+        QVERIFY2(inkColumns(picture).second < box.width() - 20, "the last word should have left the first line");
+    } else if (expected == "whole") {
+        QCOMPARE(label->pictureRect(), QRectF(pictureLeft, 0, natural.width(), natural.height()));
+        const auto [first, last] = inkColumns(picture);
+        const auto [wholeFirst, wholeLast] = inkColumns(whole->texture()->image());
+        QVERIFY2(qAbs((last - first) - (wholeLast - wholeFirst)) <= 1, "the whole line should be drawn");
+        if (alignment == TextAlignment::Left)
+            QCOMPARE(picture, whole->texture()->image());
+    } else if (expected == "box") {
+        QCOMPARE(label->pictureRect(), QRectF(QPointF(), box));
+        QVERIFY(qAbs(inkColumns(picture).second - (inkColumns(whole->texture()->image()).second + boxSlack)) <= 1);
+    } else {
+        QCOMPARE(label->pictureRect(), QRectF(QPointF(), box));
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(18);
+        const QString elided = QFontMetricsF(font).elidedText(line, Qt::ElideRight, box.width());
+        QVERIFY(elided.endsWith(QChar(0x2026)));
+        const LabelPtr shortened = Label::create(elided, box, TextAlignment::Left, DejaVu, 18);
+        QCOMPARE(picture, shortened->texture()->image());
+    }
 }
 
 void TestSceneLabel::alignmentPlacesInk_data()
@@ -194,6 +266,31 @@ void TestSceneLabel::brokenFontFileFallsBack()
     // The failure is remembered: a second label with that file warns no more.
     const LabelPtr again = Label::create("x", QSizeF(), TextAlignment::Left, ":/scene_fixtures/not_a_font.ttf", 16);
     QVERIFY(again->texture());
+}
+
+void TestSceneLabel::boldSuffixMeansBoldWeight_data()
+{
+    QTest::addColumn<QString>("fontName");
+    QTest::addColumn<QString>("sameAsFile");
+    QTest::addColumn<QString>("otherWeightFile");
+    QTest::newRow("family with the suffix") << "DejaVu Sans-Bold" << DejaVuBold << DejaVu;
+    QTest::newRow("family alone") << "DejaVu Sans" << DejaVu << DejaVuBold;
+    QTest::newRow("bold font file as it is") << DejaVuBold << DejaVuBold << DejaVu;
+}
+
+void TestSceneLabel::boldSuffixMeansBoldWeight()
+{
+    QFETCH(QString, fontName);
+    QFETCH(QString, sameAsFile);
+    QFETCH(QString, otherWeightFile);
+    if (!QFile::exists(DejaVu) || !QFile::exists(DejaVuBold))
+        QSKIP("the DejaVu fonts are not installed");
+    const auto picture = [](const QString &font) {
+        return Label::create("Bold or not", QSizeF(), TextAlignment::Left, font, 24)->texture()->image();
+    };
+    const QImage drawn = picture(fontName);
+    QCOMPARE(drawn, picture(sameAsFile));
+    QVERIFY(drawn != picture(otherWeightFile));
 }
 
 QTEST_MAIN(TestSceneLabel)
