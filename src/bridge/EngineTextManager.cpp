@@ -4,7 +4,10 @@
 
 #include <QColor>
 #include <QFontInfo>
+#include <QMetaMethod>
+#include <QMetaProperty>
 #include <QQuickItem>
+#include <QTextOption>
 #include <QUrl>
 
 namespace {
@@ -17,6 +20,14 @@ engine::Color3B color3B(const QColor &color)
 bool namesFontFile(const QString &fontName)
 {
     return fontName.toLower().endsWith(QLatin1String(".ttf"));
+}
+
+// The item's elide mode, only while the item has shortened its text.
+Qt::TextElideMode elideModeOf(const QQuickItem *item)
+{
+    if (!item->property("truncated").toBool())
+        return Qt::ElideNone;
+    return Qt::TextElideMode(item->property("elide").toInt());
 }
 
 } // namespace
@@ -85,6 +96,7 @@ engine::NodePtr EngineTextManager::createNodeFromItem(QObject *object, engine::N
     label->setRenderScale(factor > 0 ? factor : 1);
     label->setColor(color3B(color));
     label->setAnchorPoint(QPointF(0, 1));
+    applyTextLayout(item, *label);
     base->addChild(label, 0, labelTag);
 
     applyItemPropertiesToNode(object, base.get());
@@ -94,10 +106,33 @@ engine::NodePtr EngineTextManager::createNodeFromItem(QObject *object, engine::N
     connect(item, SIGNAL(textChanged(QString)), this, SLOT(textChanged(QString)));
     connect(item, SIGNAL(fontChanged(QFont)), this, SLOT(fontChanged(QFont)));
     connect(item, SIGNAL(colorChanged()), this, SLOT(colorChanged()));
+    connectTextLayoutSignals(item);
     insertNodeWithObjectAsKey(object, base);
     connectOpacityChangedSignals(item);
     updateOpacityFromItem(object);
     return base;
+}
+
+void EngineTextManager::applyTextLayout(const QQuickItem *item, engine::Label &label)
+{
+    label.setWordWrap(item->property("wrapMode").toInt() != QTextOption::NoWrap);
+    label.setElideMode(elideModeOf(item));
+}
+
+void EngineTextManager::connectTextLayoutSignals(QQuickItem *item)
+{
+    const QMetaObject *itemMeta = item->metaObject();
+    const QMetaMethod slot = metaObject()->method(metaObject()->indexOfSlot("textLayoutChanged()"));
+    for (const char *property : {"wrapMode", "elide", "truncated"}) {
+        const QMetaProperty meta = itemMeta->property(itemMeta->indexOfProperty(property));
+        connect(item, meta.notifySignal(), this, slot);
+    }
+}
+
+void EngineTextManager::textLayoutChanged()
+{
+    if (const engine::LabelPtr label = labelFor(sender()))
+        applyTextLayout(qobject_cast<QQuickItem *>(sender()), *label);
 }
 
 engine::LabelPtr EngineTextManager::labelFor(QObject *item) const

@@ -9,7 +9,9 @@ class QQuickItem;
 
 // Draws a text item as a TrueType label below a plain base node. The label is rendered at the
 // device resolution (the item's scale on screen) and shown at the item's logical size; it is
-// re-rendered only when the text, its dimensions, the font size or that resolution change.
+// re-rendered only when the text, its dimensions, the font size, the wrapping or eliding, or that
+// resolution change. The label wraps only where the item wraps, and elides only where the item has
+// elided its text: measured with the engine's font, a line may come out a little wider than the item.
 class EngineTextManager : public AbstractEngineNodeManager
 {
     Q_OBJECT
@@ -37,9 +39,12 @@ public Q_SLOTS:
     void itemPositionChanged();
     void itemSizeChanged() override;
     void itemOpacityChanged();
+    void textLayoutChanged();
 
 private:
     engine::LabelPtr labelFor(QObject *item) const;
     static qreal fontPixelSize(const QQuickItem *item);
     static QSizeF dimensionsFor(const QQuickItem *item);
+    static void applyTextLayout(const QQuickItem *item, engine::Label &label);
+    void connectTextLayoutSignals(QQuickItem *item);
 };

@@ -8,6 +8,7 @@
 #include "engine/Label.h"
 
 #include <QQuickWindow>
+#include <QTextOption>
 #include <QTest>
 
 namespace {
@@ -54,6 +55,9 @@ private Q_SLOTS:
     void textChildrenHangBelowBaseNodeBesideLabel();
     void textColourChange();
     void textMovesAtOnce();
+    void textWrapsAndElidesLikeItsItem_data();
+    void textWrapsAndElidesLikeItsItem();
+    void textLayoutFollowsItemChanges();
 
     void flickableContentOffsetMovesBaseNode();
     void flickableKeepsContentOffsetWhenMovedOrResized();
@@ -285,6 +289,71 @@ void TestBridgeManagers::textMovesAtOnce()
     fixture.item(QStringLiteral("t"))->setPosition(QPointF(7, 8));
     QCOMPARE(fixture.nodeOf(QStringLiteral("t"))->position(), QPointF(7, -8));
     QVERIFY(fixture.wrapper->modifiedItemsQueue().isEmpty());
+}
+
+void TestBridgeManagers::textWrapsAndElidesLikeItsItem_data()
+{
+    QTest::addColumn<QString>("properties");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("wraps");
+    QTest::addColumn<Qt::TextElideMode>("elide");
+    QTest::newRow("no wrap mode") << "" << 100 << false << Qt::ElideNone;
+    QTest::newRow("word wrap") << "wrapMode: Text.WordWrap" << 100 << true << Qt::ElideNone;
+    QTest::newRow("wrap anywhere") << "wrapMode: Text.WrapAnywhere" << 100 << true << Qt::ElideNone;
+    QTest::newRow("wrap") << "wrapMode: Text.Wrap" << 100 << true << Qt::ElideNone;
+    QTest::newRow("elided") << "elide: Text.ElideRight" << 100 << false << Qt::ElideRight;
+    QTest::newRow("elided in the middle") << "elide: Text.ElideMiddle" << 100 << false << Qt::ElideMiddle;
+    QTest::newRow("eliding, but the text fits") << "elide: Text.ElideRight" << 1000 << false << Qt::ElideNone;
+}
+
+// A line wider than its item: Qt Quick lets it run past the item's width unless the item wraps or elides.
+void TestBridgeManagers::textWrapsAndElidesLikeItsItem()
+{
+    QFETCH(QString, properties);
+    QFETCH(int, width);
+    QFETCH(bool, wraps);
+    QFETCH(Qt::TextElideMode, elide);
+    BridgeFixture fixture;
+    fixture.mirror(QStringLiteral("Text { objectName: \"t\"; width: %1; font.pixelSize: 18\n"
+                                  "  text: \"Qt Quick items, drawn by the engine\"; %2 }")
+                       .arg(width)
+                       .arg(properties)
+                       .toUtf8());
+    QQuickItem *text = fixture.item(QStringLiteral("t"));
+    engine::Label *label = labelOf(fixture.nodeOf(QStringLiteral("t")));
+    QVERIFY(label);
+    QCOMPARE(label->wordWrap(), wraps);
+    QCOMPARE(label->elideMode(), elide);
+    const QRectF picture = label->pictureRect();
+    QCOMPARE(picture.height(), text->height());
+    if (wraps || elide != Qt::ElideNone || text->width() > text->implicitWidth())
+        QCOMPARE(picture.width(), label->dimensions().width());
+    else
+        QVERIFY2(picture.width() >= text->implicitWidth() - 1, "the whole line should be drawn");
+}
+
+void TestBridgeManagers::textLayoutFollowsItemChanges()
+{
+    BridgeFixture fixture;
+    fixture.mirror("Text { objectName: \"t\"; width: 100; text: \"Qt Quick items, drawn by the engine\" }");
+    QQuickItem *text = fixture.item(QStringLiteral("t"));
+    engine::Label *label = labelOf(fixture.nodeOf(QStringLiteral("t")));
+    QVERIFY(!label->wordWrap());
+
+    text->setProperty("wrapMode", QTextOption::WordWrap);
+    QVERIFY(label->wordWrap());
+    QCOMPARE(label->dimensions().height(), text->height());
+    text->setProperty("wrapMode", QTextOption::NoWrap);
+    QVERIFY(!label->wordWrap());
+
+    text->setProperty("elide", Qt::ElideLeft);
+    QCOMPARE(label->elideMode(), Qt::ElideLeft);
+    text->setWidth(1000);
+    QCOMPARE(label->elideMode(), Qt::ElideNone);
+    text->setWidth(100);
+    QCOMPARE(label->elideMode(), Qt::ElideLeft);
+    text->setProperty("elide", Qt::ElideNone);
+    QCOMPARE(label->elideMode(), Qt::ElideNone);
 }
 
 void TestBridgeManagers::flickableContentOffsetMovesBaseNode()
