@@ -3,6 +3,7 @@
 #include "app/FpsQMLViewer.h"
 #include "app/FrameAnimationDriver.h"
 #include "app/KelvoEngineApp.h"
+#include "app/KelvoTypeRegistry.h"
 #include "bridge/EngineWrapper.h"
 #include "engine/Director.h"
 #include "services/KelvoFileUtils.h"
@@ -199,7 +200,11 @@ void KelvoApplication::setEngineRendererEnabled(bool enabled)
 
 void KelvoApplication::registerDeclarativeItems()
 {
+    KelvoTypeRegistry::registerPhysicsTypes();
+    KelvoTypeRegistry::registerItemTypes();
     m_view->rootContext()->setContextProperty(QStringLiteral("system"), m_system);
+    KelvoTypeRegistry::registerSystemTypes();
+    KelvoTypeRegistry::registerAudioTypes();
 }
 
 int KelvoApplication::startApplication()
@@ -274,6 +279,9 @@ void KelvoApplication::loadQmlFile()
     if (m_mainQmlFileName.startsWith(QLatin1String(":/")) || m_mainQmlFileName.startsWith(QLatin1String("qrc:/")))
         m_view->engine()->setBaseUrl(QUrl::fromLocalFile(QDir::currentPath() + QLatin1Char('/')));
     m_view->setSource(mainDocumentUrl());
+    // Keys sent to the never-shown view reach items only through an active focus item.
+    if (QQuickItem *root = m_view->rootObject())
+        root->forceActiveFocus();
 
     QObject *gameWindow = findGameWindowItem();
     if (!gameWindow)

@@ -1,0 +1,58 @@
+#include "app/KelvoTypeRegistry.h"
+
+#include "app/KelvoScheduler.h"
+#include "audio/Audio.h"
+#include "audio/SoundEffect.h"
+#include "bridge/ChildrenInitialisationObserver.h"
+#include "bridge/EngineNodeItem.h"
+#include "bridge/EntityDeclarative.h"
+#include "bridge/ScenePositionObserver.h"
+#include "bridge/VisualItemPropertyObserver.h"
+#include "physics/Box2DPlugin.h"
+#include "services/System.h"
+#include "storage/StorageWriter.h"
+
+#include <QtQml>
+
+namespace {
+
+const char *const moduleUri = "Kelvo";
+
+QString singletonMessage(const char *typeName)
+{
+    return QStringLiteral("Creation of %1 is not allowed, this is set by the system and only exists once in the "
+                          "application.")
+        .arg(QLatin1String(typeName));
+}
+
+} // namespace
+
+void KelvoTypeRegistry::registerPhysicsTypes()
+{
+    // The plug-in registers under "Box2D" and "Kelvo" as it is made.
+    Box2DPlugin plugin;
+    plugin.registerTypes("Box2D");
+}
+
+void KelvoTypeRegistry::registerItemTypes()
+{
+    qmlRegisterType<VisualItemPropertyObserver>(moduleUri, 1, 0, "VisualItemPropertyObserver");
+    qmlRegisterType<EntityDeclarative>(moduleUri, 1, 0, "EntityDeclarative");
+    qmlRegisterType<ScenePositionObserver>(moduleUri, 1, 0, "ScenePositionObserver");
+    qmlRegisterType<ChildrenInitialisationObserver>(moduleUri, 1, 0, "ChildrenInitialisationObserver");
+    qmlRegisterType<EngineNodeItem>(moduleUri, 1, 0, "EngineItem");
+    // The module's Storage component writes through it.
+    qmlRegisterType<StorageWriter>(moduleUri, 1, 0, "StorageWriter");
+}
+
+void KelvoTypeRegistry::registerSystemTypes()
+{
+    qmlRegisterUncreatableType<System>(moduleUri, 1, 0, "System", singletonMessage("System"));
+    qmlRegisterUncreatableType<KelvoScheduler>(moduleUri, 1, 0, "KelvoScheduler", singletonMessage("KelvoScheduler"));
+}
+
+void KelvoTypeRegistry::registerAudioTypes()
+{
+    qmlRegisterType<Audio>(moduleUri, 1, 0, "Audio");
+    qmlRegisterType<SoundEffect>(moduleUri, 1, 0, "SoundEffect");
+}
