@@ -13,6 +13,7 @@
 #include "services/KelvoFileUtils.h"
 
 #include <QDir>
+#include <QJSValue>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -31,6 +32,15 @@ int formatValueForSheetString(const QString &format)
     return values.value(format, EngineSpriteManager::KeepDefault);
 }
 
+// A list from a document arrives as a script value when the property is a "var".
+QStringList stringListProperty(const QObject *object, const char *name)
+{
+    QVariant value = object->property(name);
+    if (value.metaType() == QMetaType::fromType<QJSValue>())
+        value = value.value<QJSValue>().toVariant();
+    return value.toStringList();
+}
+
 QRect rectFromMap(const QVariantMap &map)
 {
     return QRect(map.value(QStringLiteral("x")).toInt(), map.value(QStringLiteral("y")).toInt(),
@@ -40,7 +50,7 @@ QRect rectFromMap(const QVariantMap &map)
 // A sheet's picture must lie in the sheet's own directory or below it.
 bool isNameInsideSheetDirectory(const QString &name)
 {
-    if (name.isEmpty() || QDir::isAbsolutePath(name) || name.contains(u':'))
+    if (QDir::isAbsolutePath(name) || name.contains(u':'))
         return false;
     const QString clean = QDir::cleanPath(name);
     return clean != QLatin1String("..") && !clean.startsWith(QLatin1String("../"));
@@ -244,7 +254,7 @@ std::vector<engine::SpriteFramePtr> EngineAnimatedSpriteManager::framesForSprite
 {
     std::vector<engine::SpriteFramePtr> frames;
     if (jsonMode) {
-        const QStringList names = spriteItem->property("frameNames").toStringList();
+        const QStringList names = stringListProperty(spriteItem, "frameNames");
         if (names.isEmpty())
             return frames;
         spriteItem->setProperty("frameCount", int(names.size()));
@@ -366,6 +376,8 @@ void EngineAnimatedSpriteManager::updateModifiedSpriteSheetFilename(QObject *seq
     const QUrl sheetUrl = sequence->property("modifiedSpriteSheetFilename").toUrl();
     const QVariantMap sheet = getJsonFileContentFromUrl(sheetUrl, sequence);
     const QString imageName = sheet.value(QStringLiteral("meta")).toMap().value(QStringLiteral("image")).toString();
+    if (imageName.isEmpty())
+        return;
     if (!isNameInsideSheetDirectory(imageName)) {
         qWarning().noquote() << "WARNING: EngineAnimatedSpriteManager: the sheet image" << imageName << "of"
                              << sheetUrl.toString() << "is refused: it must lie in the directory of the sheet";
@@ -652,7 +664,7 @@ void EngineAnimatedSpriteManager::frameNamesChanged()
         updateCurrentAnimationForSpriteImage(sequence);
         return;
     }
-    const QStringList names = spriteItem->property("frameNames").toStringList();
+    const QStringList names = stringListProperty(spriteItem, "frameNames");
     if (names.isEmpty())
         return;
     std::vector<engine::SpriteFramePtr> frames;

@@ -11,6 +11,8 @@
 
 SpritesFixture::SpritesFixture()
 {
+    // Tests read the warnings; a release build's system object would silence them.
+    realSystem.setLogOutputEnabled(true);
     view.rootContext()->setContextProperty(QStringLiteral("system"), &realSystem);
     view.rootContext()->setContextProperty(QStringLiteral("engineWrapper"), wrapper.get());
     engine::Director &director = engine::Director::instance();
