@@ -8,6 +8,7 @@
 #include "services/System.h"
 
 #include <QDir>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -83,6 +84,7 @@ private Q_SLOTS:
     void backgroundAndForegroundActOncePerChange();
     void frameTickAdvancesAnimationsByGameTime();
     void frameTickDeliversQueuedCallsAndDeferredDeletions();
+    void keysSentToTheViewReachTheDocument();
     void quitFromTheDocumentEndsTheEngine();
     void numericLocaleIsC();
     void launcherLaunchesOnce();
@@ -329,6 +331,16 @@ void TestStartup::frameTickDeliversQueuedCallsAndDeferredDeletions()
     stepFrames(1);
     QVERIFY(queuedCallRan);
     QVERIFY(released.isNull());
+}
+
+void TestStartup::keysSentToTheViewReachTheDocument()
+{
+    auto application = start(fixtures + QStringLiteral("keys"));
+    QQuickView *view = application->declarativeView();
+    QVERIFY(!view->isVisible());
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QCoreApplication::sendEvent(view, &press);
+    QCOMPARE(view->rootObject()->property("keys").toInt(), 1);
 }
 
 void TestStartup::quitFromTheDocumentEndsTheEngine()

@@ -1,0 +1,6 @@
+import QtQuick
+
+Item {
+    property int keys: 0
+    Keys.onPressed: keys++
+}
