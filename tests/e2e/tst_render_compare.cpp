@@ -175,12 +175,6 @@ void TestRenderCompare::textMatchesQtQuick()
     const QRect actual = boxOfColour(kelvo, region, colour);
     QVERIFY(expected.width() > 10 && expected.height() > 10);
     const auto near = [](int a, int b) { return qAbs(a - b) <= 3; };
-    // Known fault: the label is given the item's width truncated to whole pixels and wraps the
-    // last word onto a line of its own, which the item's height then cuts off.
-    QEXPECT_FAIL("several words", "the engine label wraps a line that Qt Quick lays out on one line", Continue);
-    // Known fault: a bold font reaches the label as "<family>-Bold", which names no font; the regular
-    // face is drawn, narrower than Qt Quick's bold one.
-    QEXPECT_FAIL("bold", "the engine label draws the regular face for a bold font", Continue);
     QVERIFY2(near(actual.left(), expected.left()) && near(actual.top(), expected.top())
                  && near(actual.right(), expected.right()) && near(actual.bottom(), expected.bottom()),
              qPrintable(QStringLiteral("text box: Qt Quick (%1, %2 %3x%4), kelvo (%5, %6 %7x%8)")
