@@ -202,6 +202,7 @@ void KelvoApplication::registerDeclarativeItems()
 {
     KelvoTypeRegistry::registerPhysicsTypes();
     KelvoTypeRegistry::registerItemTypes();
+    KelvoTypeRegistry::registerImageOverride();
     m_view->rootContext()->setContextProperty(QStringLiteral("system"), m_system);
     KelvoTypeRegistry::registerSystemTypes();
     KelvoTypeRegistry::registerAudioTypes();
@@ -333,6 +334,8 @@ void KelvoApplication::updateWindowSize(QSize size)
 {
     if (m_engineRendererEnabled)
         resizeEngineTo(size);
+    // Input is sent to the view: it covers the game window.
+    m_view->resize(size);
 }
 
 bool KelvoApplication::reshape(QSize size)

@@ -7,6 +7,10 @@
 #include "bridge/EngineNodeItem.h"
 #include "bridge/EntityDeclarative.h"
 #include "bridge/ScenePositionObserver.h"
+#include "bridge/SimpleImage.h"
+#include "bridge/SpriteBatchContainerItem.h"
+#include "bridge/SpriteImageItem.h"
+#include "bridge/SpriteItem.h"
 #include "bridge/VisualItemPropertyObserver.h"
 #include "physics/Box2DPlugin.h"
 #include "services/System.h"
@@ -38,11 +42,21 @@ void KelvoTypeRegistry::registerItemTypes()
 {
     qmlRegisterType<VisualItemPropertyObserver>(moduleUri, 1, 0, "VisualItemPropertyObserver");
     qmlRegisterType<EntityDeclarative>(moduleUri, 1, 0, "EntityDeclarative");
+    qmlRegisterType<SimpleImage>(moduleUri, 1, 0, "SimpleImage");
     qmlRegisterType<ScenePositionObserver>(moduleUri, 1, 0, "ScenePositionObserver");
     qmlRegisterType<ChildrenInitialisationObserver>(moduleUri, 1, 0, "ChildrenInitialisationObserver");
+    qmlRegisterType<SpriteImageItem>(moduleUri, 1, 0, "SpriteImageItem");
+    qmlRegisterType<SpriteItem>(moduleUri, 1, 0, "SpriteItem");
+    qmlRegisterType<SpriteBatchContainerItem>(moduleUri, 1, 0, "SpriteBatchContainerItem");
     qmlRegisterType<EngineNodeItem>(moduleUri, 1, 0, "EngineItem");
     // The module's Storage component writes through it.
     qmlRegisterType<StorageWriter>(moduleUri, 1, 0, "StorageWriter");
+}
+
+void KelvoTypeRegistry::registerImageOverride()
+{
+    // A document that imports Kelvo after QtQuick gets the engine-drawn image for "Image".
+    qmlRegisterType<SimpleImage>(moduleUri, 1, 0, "Image");
 }
 
 void KelvoTypeRegistry::registerSystemTypes()

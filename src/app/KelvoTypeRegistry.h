@@ -9,6 +9,7 @@ public:
     static void registerPhysicsTypes();
     // The items and helpers that documents create.
     static void registerItemTypes();
+    static void registerImageOverride();
     // The singletons, which documents reach only through their context properties.
     static void registerSystemTypes();
     static void registerAudioTypes();

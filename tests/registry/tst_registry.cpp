@@ -25,6 +25,8 @@ private Q_SLOTS:
     void singletonsRefuseCreationButServeDocuments_data();
     void singletonsRefuseCreationButServeDocuments();
     void componentsAndNativeTypesShareTheImport();
+    void imageIsTheEngineImageWhenKelvoComesLast_data();
+    void imageIsTheEngineImageWhenKelvoComesLast();
 
 private:
     // The object the document makes, or null with the errors in `errors`.
@@ -79,6 +81,10 @@ void TestRegistry::nativeTypesAreCreatable_data()
     QTest::newRow("children") << QByteArray("ChildrenInitialisationObserver")
                               << QByteArray("ChildrenInitialisationObserver");
     QTest::newRow("engine item") << QByteArray("EngineItem") << QByteArray("EngineNodeItem");
+    QTest::newRow("image") << QByteArray("SimpleImage") << QByteArray("SimpleImage");
+    QTest::newRow("sprite image") << QByteArray("SpriteImageItem") << QByteArray("SpriteImageItem");
+    QTest::newRow("sprite") << QByteArray("SpriteItem") << QByteArray("SpriteItem");
+    QTest::newRow("sprite batch") << QByteArray("SpriteBatchContainerItem") << QByteArray("SpriteBatchContainerItem");
     QTest::newRow("sound effect") << QByteArray("SoundEffect") << QByteArray("SoundEffect");
     QTest::newRow("music") << QByteArray("Audio") << QByteArray("Audio");
     QTest::newRow("storage writer") << QByteArray("StorageWriter") << QByteArray("StorageWriter");
@@ -162,6 +168,25 @@ void TestRegistry::componentsAndNativeTypesShareTheImport()
                                                  "  EntityDeclarative { objectName: \"entity\" } }");
     QVERIFY(root);
     QVERIFY(root->findChild<QObject *>(QStringLiteral("entity")));
+}
+
+void TestRegistry::imageIsTheEngineImageWhenKelvoComesLast_data()
+{
+    QTest::addColumn<QByteArray>("imports");
+    QTest::addColumn<QByteArray>("className");
+    QTest::newRow("Kelvo after QtQuick") << QByteArray("import QtQuick 2.15\nimport Kelvo 1.0\n")
+                                         << QByteArray("SimpleImage");
+    QTest::newRow("QtQuick after Kelvo") << QByteArray("import Kelvo 1.0\nimport QtQuick 2.15\n")
+                                         << QByteArray("QQuickImage");
+}
+
+void TestRegistry::imageIsTheEngineImageWhenKelvoComesLast()
+{
+    QFETCH(QByteArray, imports);
+    QFETCH(QByteArray, className);
+    const std::unique_ptr<QObject> image = create(imports + "Image { }");
+    QVERIFY(image);
+    QVERIFY2(image->inherits(className), image->metaObject()->className());
 }
 
 QTEST_MAIN(TestRegistry)
