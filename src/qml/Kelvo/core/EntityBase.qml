@@ -1,0 +1,151 @@
+import QtQuick 2.15
+import Kelvo 1.0
+
+// The base of every game object. An entity carries its components as children, a type and a unique id, and
+// registers with the game's EntityManager (reached by its id "entityManager") when it completes, whether the
+// manager created it or a document declares it.
+EntityDeclarative {
+    id: entity
+
+    // Children rotate about the entity's top-left corner, as its physics body does.
+    transformOrigin: Item.TopLeft
+    objectName: entityId
+
+    // Empty until the manager assigns one.
+    property string entityId
+    property string entityType: "UNDEFINED_ENTITY_TYPE"
+    property string variationType
+    property bool collidersActive: visible
+    property bool preventFromRemovalFromEntityManager: false
+    // Extra property names stored with the entity by the manager's storeEntitiesAsJson().
+    property var toStoreProperties: []
+    property bool poolingEnabled: false
+
+    property var __defaultProperties
+    property bool __entityManagerDestroyed: false
+    // Set by the manager while the entity waits in its pool.
+    property bool __pooled: false
+
+    // With pooling, one life in the pool runs usedFromPool, entityCreated, (the game), entityDestroyed, movedToPool.
+    signal entityCreated
+    signal entityDestroyed
+    signal movedToPool
+    signal usedFromPool
+
+    // The first direct child (visual or not) with this objectName; children of children are not searched.
+    function getComponent(name) {
+        var lists = [children, resources]
+        for (var l = 0; l < lists.length; ++l) {
+            for (var i = 0; i < lists[l].length; ++i) {
+                if (lists[l][i].objectName === name)
+                    return lists[l][i]
+            }
+        }
+        return undefined
+    }
+
+    function isOfType(type) {
+        return type === entityType || (variationType !== "" && type === variationType)
+    }
+
+    function removeEntity() {
+        var manager = __entityManager()
+        if (manager)
+            manager.removeEntityById(entityId)
+        else
+            console.warn("WARNING: EntityBase: no entityManager to remove the entity", entityId, "from")
+    }
+
+    // Records the current value of every property that can be restored later (writable and not bound) of the object
+    // and, recursively, of its children; resetDefaultProperties() brings them back, for example for a pooled entity.
+    function saveProperties(object) {
+        console.log("EntityBase: save properties for pooling for object:", object)
+        var storedProperties = {}
+        for (var name in object) {
+            // The id belongs to the manager, which gives a reused entity a new one.
+            if (name === "__defaultProperties" || name === "entityId")
+                continue
+            var value = object[name]
+            if (typeof value === "function" || !system.isPropertySerializableAtPooling(object, name))
+                continue
+            storedProperties[name] = value
+        }
+        if (!__defaultProperties)
+            __defaultProperties = []
+        __defaultProperties.push({objectPointer: object, storedProperties: storedProperties})
+        var objectChildren = object.children || []
+        console.log("EntityBase: call saveProperties recursively for", objectChildren.length, "  children...")
+        for (var i = 0; i < objectChildren.length; ++i)
+            saveProperties(objectChildren[i])
+    }
+
+    function resetDefaultProperties() {
+        var records = __defaultProperties || []
+        for (var r = 0; r < records.length; ++r) {
+            var object = records[r].objectPointer
+            var storedProperties = records[r].storedProperties
+            for (var name in storedProperties) {
+                // The entity's own visibility is restored last, below.
+                if (r === 0 && name === "visible")
+                    continue
+                var stored = storedProperties[name]
+                var current = object[name]
+                if (stored === current)
+                    continue
+                console.log("EntityBase: restoring property", name, "to initial value", stored, ", current value:", current, "of object", object)
+                try {
+                    object[name] = stored
+                } catch (error) {
+                    console.log("EntityBase: error message at resetting stored properties:", error)
+                }
+            }
+        }
+        if (records.length > 0) {
+            var storedVisible = records[0].storedProperties.visible
+            if (typeof storedVisible === "boolean" && storedVisible !== visible) {
+                console.log("EntityBase: restoring visibility to the stored value")
+                visible = storedVisible
+            }
+        }
+    }
+
+    // The manager, or null where the name does not resolve: during destruction the scope of ids may be gone already.
+    function __entityManager() {
+        try {
+            return typeof entityManager !== "undefined" && entityManager ? entityManager : null
+        } catch (error) {
+            return null
+        }
+    }
+
+    Connections {
+        target: entity.__entityManager()
+        function onEntityManagerDestroyed() {
+            entity.__entityManagerDestroyed = true
+        }
+    }
+
+    Component.onCompleted: {
+        if (entityType === "UNDEFINED_ENTITY_TYPE")
+            console.warn("WARNING: EntityBase: you did not set an entityType for the entity", entity, " with entityId", entityId, " - to be able to distinguish your entities set the entityType!")
+        var manager = __entityManager()
+        if (manager)
+            manager.addEntityIfNotRegistered(entity)
+        else
+            console.warn("WARNING: EntityBase: no entityManager found, the entity", entity, "is not registered")
+        entityCreated()
+    }
+
+    Component.onDestruction: {
+        // A pooled entity reported its end when it went to the pool: every entityCreated has one entityDestroyed.
+        if (!__pooled) {
+            console.log("EntityBase: onDestruction(), emit entityDestroyed signal for entityId", entityId)
+            entityDestroyed()
+        }
+        if (__entityManagerDestroyed)
+            return
+        var manager = __entityManager()
+        if (manager)
+            manager.removeEntityIfDefinedInQmlFiles(entityId, entity)
+    }
+}

@@ -1,0 +1,31 @@
+import QtQuick 2.15
+import "../scripts/ScriptComponentEntry.js" as ScriptComponentEntry
+
+// Loads an entity's behaviour from a script file: its onInitialize() runs when the component completes, its
+// onUpdate() on every update(), and its other functions are reached through script().
+ComponentBase {
+    id: scriptComponent
+
+    // Relative URLs are resolved against the document that sets them.
+    property url javaScriptSourceUrl
+    property var scriptFile: ScriptComponentEntry
+
+    function update() {
+        ScriptComponentEntry.update()
+    }
+
+    function script() {
+        return ScriptComponentEntry
+    }
+
+    function __resolvedSourceUrl() {
+        return javaScriptSourceUrl.toString() === "" ? "" : Qt.resolvedUrl(javaScriptSourceUrl, scriptComponent).toString()
+    }
+
+    onJavaScriptSourceUrlChanged: {
+        if (ScriptComponentEntry.completed && javaScriptSourceUrl.toString() !== "")
+            ScriptComponentEntry.include(__resolvedSourceUrl())
+    }
+
+    Component.onCompleted: ScriptComponentEntry.initialize(__resolvedSourceUrl(), parent ? parent.objectName : "")
+}
