@@ -153,6 +153,9 @@ void TestRunner::screenshotHasTheRequestedSizeAndPixels_data()
     QTest::newRow("import Kelvo and the application's singletons")
         << fixtures + QStringLiteral("kelvoimport.qml") << QStringLiteral("1") << QList<QPoint>{{160, 120}}
         << QList<QColor>{Qt::green};
+    QTest::newRow("a document reads its own file")
+        << fixtures + QStringLiteral("xhr.qml") << QStringLiteral("5") << QList<QPoint>{{160, 120}}
+        << QList<QColor>{Qt::green};
     QTest::newRow("animation on game time")
         << fixtures + QStringLiteral("moving.qml") << QStringLiteral("30")
         << QList<QPoint>{{152, 110}, {168, 110}, {145, 110}, {175, 110}}
