@@ -68,7 +68,7 @@ EntityDeclarative {
             var value = object[name]
             if (typeof value === "function" || !system.isPropertySerializableAtPooling(object, name))
                 continue
-            storedProperties[name] = value
+            storedProperties[name] = __detachedCopy(value)
         }
         if (!__defaultProperties)
             __defaultProperties = []
@@ -90,7 +90,7 @@ EntityDeclarative {
                     continue
                 var stored = storedProperties[name]
                 var current = object[name]
-                if (stored === current)
+                if (__sameValue(stored, current))
                     continue
                 console.log("EntityBase: restoring property", name, "to initial value", stored, ", current value:", current, "of object", object)
                 try {
@@ -107,6 +107,46 @@ EntityDeclarative {
                 visible = storedVisible
             }
         }
+    }
+
+    // The fields of a value such as a color, point, size, rect, vector or font, or null for anything else. Reading
+    // one of these from a property gives a reference that follows the property, not a copy.
+    function __valueTypeFields(value) {
+        if (value === null || typeof value !== "object" || Array.isArray(value) || value instanceof Date
+                || Object.getPrototypeOf(value) === Object.prototype || "objectName" in value)
+            return null
+        var fields = JSON.parse(JSON.stringify(value))
+        return fields !== null && typeof fields === "object" ? fields : null
+    }
+
+    function __detachedCopy(value) {
+        var f = __valueTypeFields(value)
+        if (!f)
+            return value
+        if ("hslHue" in f)
+            return Qt.rgba(f.r, f.g, f.b, f.a)
+        if ("family" in f)
+            return Qt.font(f)
+        if ("scalar" in f)
+            return Qt.quaternion(f.scalar, f.x, f.y, f.z)
+        if ("w" in f)
+            return Qt.vector4d(f.x, f.y, f.z, f.w)
+        if ("z" in f)
+            return Qt.vector3d(f.x, f.y, f.z)
+        if ("width" in f && "x" in f)
+            return Qt.rect(f.x, f.y, f.width, f.height)
+        if ("width" in f)
+            return Qt.size(f.width, f.height)
+        if ("x" in f && "y" in f)
+            return Qt.point(f.x, f.y)
+        return value
+    }
+
+    function __sameValue(a, b) {
+        if (a === b)
+            return true
+        var fieldsOfA = __valueTypeFields(a)
+        return fieldsOfA !== null && JSON.stringify(fieldsOfA) === JSON.stringify(__valueTypeFields(b))
     }
 
     // The manager, or null where the name does not resolve: during destruction the scope of ids may be gone already.
