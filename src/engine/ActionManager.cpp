@@ -4,6 +4,8 @@
 
 #include <QtGlobal>
 #include <algorithm>
+#include <iterator>
+#include <vector>
 
 namespace engine {
 
@@ -112,10 +114,14 @@ bool ActionManager::isTargetPaused(const Node *target) const
     return std::find(m_pausedTargets.begin(), m_pausedTargets.end(), target) != m_pausedTargets.end();
 }
 
+// A removed entry may hold the last reference to a node whose destructor comes back here to forget
+// its own actions: entries are let go only once the list is consistent again.
 void ActionManager::compact()
 {
-    m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(), [](const Entry &entry) { return entry.removed; }),
-                    m_entries.end());
+    const auto firstRemoved =
+        std::stable_partition(m_entries.begin(), m_entries.end(), [](const Entry &entry) { return !entry.removed; });
+    std::vector<Entry> released(std::make_move_iterator(firstRemoved), std::make_move_iterator(m_entries.end()));
+    m_entries.erase(firstRemoved, m_entries.end());
 }
 
 void ActionManager::update(float dt)

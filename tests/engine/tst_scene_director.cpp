@@ -140,6 +140,7 @@ void TestSceneDirector::lastReferenceHeldByScheduledWork_data()
     QTest::newRow("callback keyed by another target, reset") << "callbackOfOther" << true;
     QTest::newRow("callback keyed by another target, unscheduled") << "callbackOfOther" << false;
     QTest::newRow("action of the node, reset") << "action" << true;
+    QTest::newRow("action of another node, stopped") << "actionOfOther" << false;
 }
 
 // Scheduled work that holds the last reference to a node: when the work goes, the node dies and leaves
@@ -150,6 +151,7 @@ void TestSceneDirector::lastReferenceHeldByScheduledWork()
     QFETCH(bool, resetDirector);
     Scheduler &scheduler = Director::instance().scheduler();
     int otherTarget = 0;
+    const NodePtr otherNode = Node::create();
     std::weak_ptr<Node> watched;
     {
         const NodePtr node = Node::create();
@@ -160,6 +162,8 @@ void TestSceneDirector::lastReferenceHeldByScheduledWork()
         } else if (holder == "callbackOfOther") {
             node->scheduleUpdate();
             scheduler.scheduleUpdate(&otherTarget, 0, [node](float) { node->setRotation(node->rotation() + 1); });
+        } else if (holder == "actionOfOther") {
+            otherNode->runAction(RepeatForever::create(CallFunc::create([node](Node *) {})));
         } else {
             node->runAction(RepeatForever::create(CallFunc::create([node](Node *) {})));
         }
@@ -169,6 +173,8 @@ void TestSceneDirector::lastReferenceHeldByScheduledWork()
 
     if (resetDirector)
         Director::resetInstance();
+    else if (holder == "actionOfOther")
+        otherNode->stopAllActions();
     else
         scheduler.unscheduleUpdate(&otherTarget);
     QVERIFY(watched.expired());
