@@ -26,6 +26,8 @@ public:
     static void prepareEnvironment();
     static std::unique_ptr<QApplication> createApplication(int &argc, char **argv);
 
+    // The viewer exists before Kelvo installs its animation clock; it must never have been shown,
+    // or Qt Quick may already run a clock of its own.
     KelvoApplication(QmlApplicationViewer &viewer, QObject *parent);
     explicit KelvoApplication(QObject *parent = nullptr);
     KelvoApplication(int &argc, char **argv, QObject *parent = nullptr);
