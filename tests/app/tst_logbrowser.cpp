@@ -33,6 +33,7 @@ class TestLogBrowser : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void cleanup();
     void messagesArePrefixedByType_data();
     void messagesArePrefixedByType();
@@ -43,11 +44,21 @@ private Q_SLOTS:
     void closingAsksAndYesRestoresTheDefaultHandler();
     void closingCanBeRefused();
     void escapeDoesNotClose();
+
+private:
+    QtMessageHandler m_testHandler = nullptr;
 };
+
+void TestLogBrowser::initTestCase()
+{
+    m_testHandler = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler(m_testHandler);
+}
 
 void TestLogBrowser::cleanup()
 {
-    qInstallMessageHandler(nullptr);
+    // The browser takes over the log; the test framework's own handler comes back after each test.
+    qInstallMessageHandler(m_testHandler);
 }
 
 void TestLogBrowser::messagesArePrefixedByType_data()
