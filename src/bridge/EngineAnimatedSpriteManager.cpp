@@ -116,7 +116,7 @@ engine::NodePtr EngineAnimatedSpriteManager::createNodeFromItem(QObject *object,
         connectZChangedSignals(qobject_cast<QQuickItem *>(child));
     }
     if (connectNotifySignal(object, "modifiedSpriteSheetFilename", SLOT(modifiedSpriteSheetFilenameChanged()))
-        && !object->property("modifiedSpriteSheetFilename").toUrl().isEmpty()) {
+        && !urlProperty(object, "modifiedSpriteSheetFilename").isEmpty()) {
         updateModifiedSpriteSheetFilename(object);
     }
     connectSignalByName(object, "animationChanged", SLOT(updateActiveAnimation()));
@@ -147,15 +147,15 @@ engine::SpritePtr EngineAnimatedSpriteManager::createSprite(QObject *spriteItem,
     QObject *sequence = spriteItem->parent();
     if (!sequence || !parentNode)
         return {};
-    QUrl imageUrl = spriteItem->property("source").toUrl();
+    QUrl imageUrl = urlProperty(spriteItem, "source");
     if (imageUrl.isEmpty())
-        imageUrl = sequence->property("spriteSheetSource").toUrl();
-    const QUrl sheetFile = spriteItem->property("spriteSheetFilename").toUrl();
+        imageUrl = urlProperty(sequence, "spriteSheetSource");
+    const QUrl sheetFile = urlProperty(spriteItem, "spriteSheetFilename");
     if (imageUrl.isEmpty() && sheetFile.isEmpty())
         return {};
     const bool jsonMode = !sheetFile.isEmpty() && sheetFile.toString().contains(QLatin1String(".json"));
     const QString imagePath = EngineWrapper::getPlatformUrlString(
-        jsonMode ? sequence->property("spriteSheetSourceForJsonFile").toUrl() : imageUrl);
+        jsonMode ? urlProperty(sequence, "spriteSheetSourceForJsonFile") : imageUrl);
     if (imagePath.isEmpty())
         return {};
 
@@ -204,7 +204,7 @@ int EngineAnimatedSpriteManager::pixelFormatForSheet(QObject *spriteItem, QObjec
         format = sequence->property("pixelFormat");
     if (format.toInt() != KeepDefault || !jsonMode)
         return format.toInt();
-    const QVariantMap sheet = getJsonFileContentFromUrl(sequence->property("modifiedSpriteSheetFilename").toUrl(), sequence);
+    const QVariantMap sheet = getJsonFileContentFromUrl(urlProperty(sequence, "modifiedSpriteSheetFilename"), sequence);
     const QString formatText = sheet.value(QStringLiteral("meta")).toMap().value(QStringLiteral("format")).toString();
     const int value = formatValueForSheetString(formatText);
     if (value == KeepDefault) {
@@ -311,7 +311,7 @@ engine::SpriteFramePtr EngineAnimatedSpriteManager::createSpriteFrameFromFrameNa
     QObject *sequence = spriteItem->parent();
     if (!sequence)
         return {};
-    const QVariantMap sheet = getJsonFileContentFromUrl(sequence->property("modifiedSpriteSheetFilename").toUrl(), sequence);
+    const QVariantMap sheet = getJsonFileContentFromUrl(urlProperty(sequence, "modifiedSpriteSheetFilename"), sequence);
     const QString key = sequence->property("filename").toUrl().toString() + frameName;
     engine::SpriteFrameCache &cache = engine::Director::instance().spriteFrameCache();
     if (cache.contains(key))
@@ -322,7 +322,7 @@ engine::SpriteFramePtr EngineAnimatedSpriteManager::createSpriteFrameFromFrameNa
         qWarning().noquote() << "ERROR: Sprite::frameName property with value " + frameName
                                     + " not found in the json spritesheet file - did you forget to add the file ending? "
                                       "spriteSheetSourceForJsonFile:"
-                             << sequence->property("spriteSheetSourceForJsonFile").toUrl().toString();
+                             << urlProperty(sequence, "spriteSheetSourceForJsonFile").toString();
     }
     const QRect frame = rectFromMap(record.value(QStringLiteral("frame")).toMap());
     const bool rotated = record.value(QStringLiteral("rotated")).toBool();
@@ -337,7 +337,7 @@ engine::SpriteFramePtr EngineAnimatedSpriteManager::createSpriteFrameFromFrameNa
     }
 
     const engine::SpriteBatchNodePtr batch = batchNodesByImage.value(
-        EngineWrapper::getPlatformUrlString(sequence->property("spriteSheetSourceForJsonFile").toUrl()));
+        EngineWrapper::getPlatformUrlString(urlProperty(sequence, "spriteSheetSourceForJsonFile")));
     if (!batch)
         return {};
     // The sheet gives a rotated frame's size as shown; it lies on its side in the sheet.
@@ -373,7 +373,7 @@ QVariantMap EngineAnimatedSpriteManager::parseSheetText(const QString &text, QOb
 
 void EngineAnimatedSpriteManager::updateModifiedSpriteSheetFilename(QObject *sequence)
 {
-    const QUrl sheetUrl = sequence->property("modifiedSpriteSheetFilename").toUrl();
+    const QUrl sheetUrl = urlProperty(sequence, "modifiedSpriteSheetFilename");
     const QVariantMap sheet = getJsonFileContentFromUrl(sheetUrl, sequence);
     const QString imageName = sheet.value(QStringLiteral("meta")).toMap().value(QStringLiteral("image")).toString();
     if (imageName.isEmpty())

@@ -6,6 +6,7 @@
 #include "engine/Director.h"
 
 #include <QMetaMethod>
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QtDebug>
 
@@ -61,13 +62,20 @@ engine::SpritePtr EngineSpriteManager::getSpriteFromNode(const engine::Node *nod
 
 engine::SpritePtr EngineSpriteManager::createSpriteFromSource(QObject *item)
 {
-    const QString path = EngineWrapper::getPlatformUrlString(item->property("source").toUrl());
+    const QString path = EngineWrapper::getPlatformUrlString(urlProperty(item, "source"));
     if (path.isEmpty())
         return {};
     const int applied = setPixelFormat(item);
     engine::SpritePtr sprite = engine::Sprite::create(path);
     resetPixelFormatToDefault(applied);
     return sprite;
+}
+
+QUrl EngineSpriteManager::urlProperty(const QObject *item, const char *name)
+{
+    const QUrl url = item->property(name).toUrl();
+    const QQmlContext *context = url.isRelative() ? qmlContext(item) : nullptr;
+    return context ? context->resolvedUrl(url) : url;
 }
 
 int EngineSpriteManager::pixelFormatOf(const QObject *item)
@@ -208,7 +216,7 @@ void EngineSpriteManager::sourceChanged()
         return;
     engine::SpritePtr sprite = getSpriteFromNode(base.get());
     if (sprite)
-        sprite->initWithFile(EngineWrapper::getPlatformUrlString(item->property("source").toUrl()));
+        sprite->initWithFile(EngineWrapper::getPlatformUrlString(urlProperty(item, "source")));
     else
         sprite = createSpriteFromSource(item);
     if (!sprite)

@@ -3,6 +3,8 @@
 #include "AbstractEngineNodeManager.h"
 #include "engine/Sprite.h"
 
+#include <QUrl>
+
 class QQuickItem;
 
 // Draws image items (Qt Quick's Image and SimpleImage) as an engine sprite below a plain base node,
@@ -38,6 +40,9 @@ protected:
     virtual void updateOpacityFromItem(QObject *item);
     void updateSpriteSize(engine::Sprite *sprite, QObject *item);
     engine::SpritePtr createSpriteFromSource(QObject *item);
+
+    // Qt Quick keeps url properties as written: a relative one is resolved against the item's document.
+    static QUrl urlProperty(const QObject *item, const char *name);
 
     // The item's "pixelFormat", else its parent's, becomes the default for one load; returns the
     // value applied (0 when the default was left alone).

@@ -1,5 +1,6 @@
 #include "SpritesFixture.h"
 
+#include "bridge/AbstractEngineNodeManager.h"
 #include "bridge/SimpleImage.h"
 #include "bridge/SpriteImageItem.h"
 #include "bridge/SpriteItem.h"
@@ -59,6 +60,7 @@ private Q_SLOTS:
     void sourceChangeReplacesThePicture();
     void emptySourceMakesNoSpriteUntilOneIsSet();
     void undecodablePictureIsReportedWithoutSprite();
+    void relativeSourcesAreResolvedAgainstTheDocument();
     void mirrorFlipsTheSprite();
     void sequenceIgnoringSizeSignalsScalesItsNode();
 };
@@ -332,6 +334,30 @@ void TestSpritesImage::undecodablePictureIsReportedWithoutSprite()
     QVERIFY(!SpritesFixture::spriteOf(base));
     QCOMPARE(log.count(QStringLiteral("broken.png")), 1);
     QCOMPARE(qobject_cast<SimpleImage *>(fixture.item(QStringLiteral("image")))->status(), SimpleImage::Null);
+}
+
+void TestSpritesImage::relativeSourcesAreResolvedAgainstTheDocument()
+{
+    SpritesFixture fixture;
+    fixture.writePicture(QStringLiteral("p.png"), SpritesFixture::filled(QSize(6, 6), Qt::red));
+    const QUrl document = fixture.writeText(QStringLiteral("doc.qml"),
+                                            "import QtQuick 2.15\nimport Kelvo 1.0\n"
+                                            "Item { Image { objectName: \"plain\"; source: \"p.png\" }\n"
+                                            "  SimpleImage { objectName: \"simple\"; source: \"p.png\" }\n"
+                                            "  SpriteImageItem { property url spriteSheetSource: \"p.png\"; property Item currentAnimation: strip\n"
+                                            "    SpriteItem { id: strip; objectName: \"strip\"; property int frameCount: 1\n"
+                                            "      property int frameWidth: 6; property int frameHeight: 6 } } }");
+    QQmlComponent component(fixture.view.engine(), document);
+    fixture.root.reset(component.create(fixture.view.rootContext()));
+    QVERIFY2(fixture.root, qPrintable(component.errorString()));
+    fixture.wrapper->createEngineTreeFromQmlTree(fixture.root.get());
+    QVERIFY(SpritesFixture::spriteOf(fixture.nodeOf(QStringLiteral("plain"))));
+    QVERIFY(SpritesFixture::spriteOf(fixture.nodeOf(QStringLiteral("simple"))));
+    QVERIFY(fixture.nodeOf(QStringLiteral("strip")) == nullptr);
+    bool stripDrawn = false;
+    for (AbstractEngineNodeManager *manager : fixture.wrapper->nodeManagers())
+        stripDrawn = stripDrawn || manager->getNodeFromObject(fixture.item(QStringLiteral("strip")));
+    QVERIFY(stripDrawn);
 }
 
 void TestSpritesImage::mirrorFlipsTheSprite()
