@@ -1,5 +1,6 @@
 #include "EntityFixture.h"
 
+#include "app/KelvoTypeRegistry.h"
 #include "bridge/EntityDeclarative.h"
 
 #include <QCoreApplication>
@@ -43,7 +44,7 @@ int LifeLog::count(const QString &event) const
 
 void EntityFixture::registerTypes()
 {
-    qmlRegisterType<EntityDeclarative>("Kelvo", 1, 0, "EntityDeclarative");
+    KelvoTypeRegistry::registerItemTypes();
     qtHookData[QHooks::AddQObject] = reinterpret_cast<quintptr>(&objectAdded);
     qtHookData[QHooks::RemoveQObject] = reinterpret_cast<quintptr>(&objectRemoved);
 }
