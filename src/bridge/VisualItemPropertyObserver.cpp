@@ -91,6 +91,9 @@ void VisualItemPropertyObserver::itemChange(ItemChange change, const ItemChangeD
 {
     if (change == ItemRotationHasChanged && isForwarding())
         m_engineWrapper->updateItemRotation(this, value.realValue);
+    // Counter-rotating by itself, the item follows whichever parent it has now.
+    if (change == ItemParentHasChanged && m_completed && m_ignoreParentRotation && !m_engineWrapper)
+        followParentRotation(true);
     QQuickItem::itemChange(change, value);
 }
 

@@ -204,9 +204,10 @@ void TestBridgeObservers::ignoreParentRotation()
 
     std::unique_ptr<BridgeFixture> fixture = withWrapper ? std::make_unique<ObserverFixture>()
                                                          : std::make_unique<BridgeFixture>();
-    fixture->mirror(kelvoImport + "Item { objectName: \"parent\"; x: 100; y: 100; rotation: 30\n"
+    fixture->mirror(kelvoImport + "Item { Item { objectName: \"parent\"; x: 100; y: 100; rotation: 30\n"
                                   "  VisualItemPropertyObserver { objectName: \"o\"; x: 20\n"
-                                  "    ignoreParentRotation: " + QByteArray(declared ? "true" : "false") + " } }");
+                                  "    ignoreParentRotation: " + QByteArray(declared ? "true" : "false") + " } }\n"
+                                  "  Item { objectName: \"other\"; rotation: 10 } }");
     auto *observer = qobject_cast<VisualItemPropertyObserver *>(fixture->item(QStringLiteral("o")));
     QQuickItem *parent = fixture->item(QStringLiteral("parent"));
     QSignalSpy changes(observer, &VisualItemPropertyObserver::ignoreParentRotationChanged);
@@ -230,9 +231,15 @@ void TestBridgeObservers::ignoreParentRotation()
         QCOMPARE(observer->rotation(), -30.0);
         parent->setRotation(45);
         QCOMPARE(observer->rotation(), -45.0);
+        QQuickItem *otherParent = fixture->item(QStringLiteral("other"));
+        observer->setParentItem(otherParent);
+        QCOMPARE(observer->rotation(), -10.0);
+        parent->setRotation(50);
+        otherParent->setRotation(20);
+        QCOMPARE(observer->rotation(), -20.0);
         observer->setIgnoreParentRotation(false);
-        parent->setRotation(10);
-        QCOMPARE(observer->rotation(), -45.0);
+        otherParent->setRotation(25);
+        QCOMPARE(observer->rotation(), -20.0);
     }
 }
 
