@@ -29,8 +29,6 @@ public:
                         Qt::MouseButtons buttons);
     void sendKeyEvent(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers);
 
-    const QPointingDevice *touchScreen() const { return m_touchScreen; }
-
 private:
     ulong nextTimestamp();
 

@@ -46,7 +46,6 @@ protected:
     void itemChange(ItemChange change, const ItemChangeData &value) override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
 
-    bool isCompleted() const { return m_completed; }
     void forgetEngineWrapper();
 
 private Q_SLOTS:
