@@ -1,5 +1,7 @@
 #include "app/KelvoTypeRegistry.h"
 
+#include "app/ContentScaleFactorObject.h"
+#include "app/GameWindowItem.h"
 #include "app/KelvoScheduler.h"
 #include "audio/Audio.h"
 #include "audio/SoundEffect.h"
@@ -51,6 +53,8 @@ void KelvoTypeRegistry::registerItemTypes()
     qmlRegisterType<EngineNodeItem>(moduleUri, 1, 0, "EngineItem");
     // The module's Storage component writes through it.
     qmlRegisterType<StorageWriter>(moduleUri, 1, 0, "StorageWriter");
+    qmlRegisterType<ContentScaleFactorObject>(moduleUri, 1, 0, "ContentScaleFactorObject");
+    qmlRegisterType<GameWindowItem>(moduleUri, 1, 0, "GameWindowItem");
 }
 
 void KelvoTypeRegistry::registerImageOverride()
