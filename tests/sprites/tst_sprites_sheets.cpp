@@ -5,6 +5,7 @@
 #include "engine/Animation.h"
 #include "engine/Director.h"
 
+#include <QPointer>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -362,6 +363,14 @@ void TestSpritesSheets::containerHostsTheBatchNodes()
     // The container's node undoes its place in the scene, so the batch sits at the engine's origin.
     QCOMPARE(container->position(), QPointF(-20, -70));
     QCOMPARE(batch->nodeToWorldTransform().map(QPointF(0, 0)), QPointF(0, 0));
+
+    // Without its container a sequence has nothing left to draw its sprites with: it goes too.
+    const QPointer<QQuickItem> sequenceItem = fixture.item(QStringLiteral("first"));
+    delete fixture.item(QStringLiteral("container"));
+    QVERIFY(managerOf(fixture)->spriteBatchNodes().empty());
+    QVERIFY(!container->parent());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!sequenceItem);
 }
 
 void TestSpritesSheets::destroyedSequenceLeavesTheBatch()
