@@ -35,7 +35,9 @@ private Q_SLOTS:
     void sizeShortcuts_data();
     void sizeShortcuts();
     void fullscreenShortcutTogglesTheFlag();
+    void escapeQuits_data();
     void escapeQuits();
+    void backKeyTakenByTheSceneDoesNotQuit();
     void publishBuildIgnoresTheShortcuts();
     void pauseAndResumeAreForwarded();
     void itemsMadeAtRunTimeGetEngineNodes();
@@ -161,15 +163,36 @@ void GameWindowAppTest::fullscreenShortcutTogglesTheFlag()
     QCOMPARE(root()->property("fullscreen").toBool(), false);
 }
 
+void GameWindowAppTest::escapeQuits_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Escape, any modifiers") << int(Qt::Key_Escape) << int(Qt::ShiftModifier);
+    // What the desktop host makes of Escape.
+    QTest::newRow("back key on the desktop") << int(Qt::Key_Back) << int(Qt::NoModifier);
+}
+
 void GameWindowAppTest::escapeQuits()
 {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
     start(QStringLiteral("game"));
     QTest::ignoreMessage(QtDebugMsg, "GameWindow: Escape pressed, quit application");
-    QTest::keyClick(m_application->declarativeView(), Qt::Key_Escape, Qt::ShiftModifier);
+    QTest::keyClick(m_application->declarativeView(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QVERIFY(m_application->system()->gamePaused());
     // The quit request is queued by the QML engine.
     QTRY_VERIFY(engine::Director::instance().hasEnded());
     QVERIFY(!m_application->isStarted());
+}
+
+void GameWindowAppTest::backKeyTakenByTheSceneDoesNotQuit()
+{
+    start(QStringLiteral("game"));
+    root()->setProperty("backTakenByMenu", true);
+    QTest::keyClick(m_application->declarativeView(), Qt::Key_Back);
+    QCoreApplication::processEvents();
+    QVERIFY(!m_application->system()->gamePaused());
+    QVERIFY(!engine::Director::instance().hasEnded());
 }
 
 void GameWindowAppTest::publishBuildIgnoresTheShortcuts()

@@ -141,7 +141,9 @@ GameWindowItem {
     Keys.onPressed: function(event) {
         if (system.publishBuild || !resolutionChangingWithKeysEnabled)
             return
-        if (event.key === Qt.Key_Escape) {
+        // The desktop host hands Escape on as the back key; a scene that handles the back key accepts it first.
+        var escape = event.key === Qt.Key_Escape || (event.key === Qt.Key_Back && system.desktopPlatform)
+        if (escape) {
             console.log("GameWindow: Escape pressed, quit application")
             event.accepted = true
             system.pauseGameForObject(gameWindow)
