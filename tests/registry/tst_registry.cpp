@@ -88,6 +88,8 @@ void TestRegistry::nativeTypesAreCreatable_data()
     QTest::newRow("sound effect") << QByteArray("SoundEffect") << QByteArray("SoundEffect");
     QTest::newRow("music") << QByteArray("Audio") << QByteArray("Audio");
     QTest::newRow("storage writer") << QByteArray("StorageWriter") << QByteArray("StorageWriter");
+    QTest::newRow("game window") << QByteArray("GameWindowItem") << QByteArray("GameWindowItem");
+    QTest::newRow("scale factor") << QByteArray("ContentScaleFactorObject") << QByteArray("ContentScaleFactorObject");
     QTest::newRow("physics world") << QByteArray("World") << QByteArray("Box2DWorld");
 }
 
