@@ -55,11 +55,15 @@ void Box2DBody::setAngularDamping(float damping)
     Q_EMIT angularDampingChanged();
 }
 
-void Box2DBody::setBodyType(BodyType type)
+void Box2DBody::setBodyType(int type)
 {
     if (m_bodyType == type)
         return;
-    m_bodyType = type;
+    if (type != Static && type != Kinematic && type != Dynamic) {
+        qWarning() << "Box2DBody: WARNING: unknown body type" << type << "ignored";
+        return;
+    }
+    m_bodyType = BodyType(type);
     if (m_body && !m_body->GetWorld()->IsLocked())
         m_body->SetType(b2BodyType(type));
     Q_EMIT bodyTypeChanged();

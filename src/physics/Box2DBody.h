@@ -17,7 +17,7 @@ class Box2DBody : public QQuickItem
     Q_OBJECT
     Q_PROPERTY(float linearDamping READ linearDamping WRITE setLinearDamping NOTIFY linearDampingChanged)
     Q_PROPERTY(float angularDamping READ angularDamping WRITE setAngularDamping NOTIFY angularDampingChanged)
-    Q_PROPERTY(BodyType bodyType READ bodyType WRITE setBodyType NOTIFY bodyTypeChanged)
+    Q_PROPERTY(int bodyType READ bodyType WRITE setBodyType NOTIFY bodyTypeChanged)
     Q_PROPERTY(bool bullet READ isBullet WRITE setBullet NOTIFY bulletChanged)
     Q_PROPERTY(bool sleepingAllowed READ sleepingAllowed WRITE setSleepingAllowed NOTIFY sleepingAllowedChanged)
     Q_PROPERTY(bool fixedRotation READ fixedRotation WRITE setFixedRotation NOTIFY fixedRotationChanged)
@@ -43,8 +43,9 @@ public:
     void setLinearDamping(float damping);
     float angularDamping() const { return m_angularDamping; }
     void setAngularDamping(float damping);
-    BodyType bodyType() const { return m_bodyType; }
-    void setBodyType(BodyType type);
+    // An int, so that documents may write numbers as well as Body.Static.
+    int bodyType() const { return m_bodyType; }
+    void setBodyType(int type);
     bool isBullet() const { return m_bullet; }
     void setBullet(bool bullet);
     bool sleepingAllowed() const { return m_sleepingAllowed; }

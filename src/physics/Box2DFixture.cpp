@@ -3,6 +3,8 @@
 #include "physics/Box2DBody.h"
 
 #include <QDebug>
+#include <QtCore/private/qmetaobject_p.h>
+#include <QtCore/private/qobject_p.h>
 
 #include <cmath>
 
@@ -70,6 +72,18 @@ bool isDegeneratePolygon(const b2Vec2 *vertices, int count)
     return hullSize < 3 || !(polygonArea(hull, hullSize) > 10.0f * b2_epsilon);
 }
 
+int signalIndexOf(Box2DFixture::ContactSignal signal)
+{
+    static const int indices[] = {
+        QMetaObjectPrivate::signalIndex(QMetaMethod::fromSignal(&Box2DFixture::beginContact)),
+        QMetaObjectPrivate::signalIndex(QMetaMethod::fromSignal(&Box2DFixture::contactChanged)),
+        QMetaObjectPrivate::signalIndex(QMetaMethod::fromSignal(&Box2DFixture::endContact)),
+        QMetaObjectPrivate::signalIndex(QMetaMethod::fromSignal(&Box2DFixture::preSolve)),
+        QMetaObjectPrivate::signalIndex(QMetaMethod::fromSignal(&Box2DFixture::postSolve)),
+    };
+    return indices[int(signal)];
+}
+
 } // namespace
 
 Box2DFixture::Box2DFixture(QQuickItem *parent)
@@ -131,14 +145,9 @@ void Box2DFixture::setSensor(bool sensor)
     Q_EMIT sensorChanged();
 }
 
-Box2DFixture::CategoryFlags Box2DFixture::categories() const
+void Box2DFixture::setCategories(int categories)
 {
-    return CategoryFlags(int(m_fixtureDef.filter.categoryBits));
-}
-
-void Box2DFixture::setCategories(CategoryFlags categories)
-{
-    const auto bits = uint16(categories.toInt());
+    const auto bits = uint16(categories);
     if (m_fixtureDef.filter.categoryBits == bits)
         return;
     m_fixtureDef.filter.categoryBits = bits;
@@ -150,14 +159,9 @@ void Box2DFixture::setCategories(CategoryFlags categories)
     Q_EMIT categoriesChanged();
 }
 
-Box2DFixture::CategoryFlags Box2DFixture::collidesWith() const
+void Box2DFixture::setCollidesWith(int collidesWith)
 {
-    return CategoryFlags(int(m_fixtureDef.filter.maskBits));
-}
-
-void Box2DFixture::setCollidesWith(CategoryFlags collidesWith)
-{
-    const auto bits = uint16(collidesWith.toInt());
+    const auto bits = uint16(collidesWith);
     if (m_fixtureDef.filter.maskBits == bits)
         return;
     m_fixtureDef.filter.maskBits = bits;
@@ -228,27 +232,41 @@ void Box2DFixture::shapeChanged()
     body->SetAwake(true);
 }
 
+bool Box2DFixture::isHeard(ContactSignal signal) const
+{
+    // The test the emission itself makes before it calls anyone, QML
+    // handlers and bindings included.
+    return QObjectPrivate::get(this)->isSignalConnected(uint(signalIndexOf(signal)));
+}
+
+// The contact signals go out thousands of times per step, mostly to nobody:
+// asking first is far cheaper than emitting.
 void Box2DFixture::emitBeginContact(Box2DFixture *other, const QPointF &contactNormal)
 {
-    Q_EMIT beginContact(other, contactNormal);
+    if (isHeard(ContactSignal::BeginContact))
+        Q_EMIT beginContact(other, contactNormal);
 }
 
 void Box2DFixture::emitContactChanged(Box2DFixture *other)
 {
-    Q_EMIT contactChanged(other);
+    if (isHeard(ContactSignal::ContactChanged))
+        Q_EMIT contactChanged(other);
 }
 
 void Box2DFixture::emitEndContact(Box2DFixture *other)
 {
-    Q_EMIT endContact(other);
+    if (isHeard(ContactSignal::EndContact))
+        Q_EMIT endContact(other);
 }
 
 void Box2DFixture::emitPreSolve(Box2DFixture *other)
 {
-    Q_EMIT preSolve(other);
+    if (isHeard(ContactSignal::PreSolve))
+        Q_EMIT preSolve(other);
 }
 
 void Box2DFixture::emitPostSolve(Box2DFixture *other)
 {
-    Q_EMIT postSolve(other);
+    if (isHeard(ContactSignal::PostSolve))
+        Q_EMIT postSolve(other);
 }

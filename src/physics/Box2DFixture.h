@@ -16,8 +16,8 @@ class Box2DFixture : public QQuickItem
     Q_PROPERTY(float friction READ friction WRITE setFriction NOTIFY frictionChanged)
     Q_PROPERTY(float restitution READ restitution WRITE setRestitution NOTIFY restitutionChanged)
     Q_PROPERTY(bool sensor READ isSensor WRITE setSensor NOTIFY sensorChanged)
-    Q_PROPERTY(CategoryFlags categories READ categories WRITE setCategories NOTIFY categoriesChanged)
-    Q_PROPERTY(CategoryFlags collidesWith READ collidesWith WRITE setCollidesWith NOTIFY collidesWithChanged)
+    Q_PROPERTY(int categories READ categories WRITE setCategories NOTIFY categoriesChanged)
+    Q_PROPERTY(int collidesWith READ collidesWith WRITE setCollidesWith NOTIFY collidesWithChanged)
     Q_PROPERTY(int groupIndex READ groupIndex WRITE setGroupIndex NOTIFY groupIndexChanged)
 
 public:
@@ -42,10 +42,12 @@ public:
     void setRestitution(float restitution);
     bool isSensor() const { return m_fixtureDef.isSensor; }
     void setSensor(bool sensor);
-    CategoryFlags categories() const;
-    void setCategories(CategoryFlags categories);
-    CategoryFlags collidesWith() const;
-    void setCollidesWith(CategoryFlags collidesWith);
+    // Category bits as ints, so that documents may write numbers as well as
+    // Box.Category1 | Box.Category2; only the low 16 bits are kept.
+    int categories() const { return m_fixtureDef.filter.categoryBits; }
+    void setCategories(int categories);
+    int collidesWith() const { return m_fixtureDef.filter.maskBits; }
+    void setCollidesWith(int collidesWith);
     int groupIndex() const { return m_fixtureDef.filter.groupIndex; }
     void setGroupIndex(int groupIndex);
 
@@ -57,6 +59,10 @@ public:
     void attachToBody(Box2DBody *body) { m_body = body; }
     void detachFromBody() { m_body = nullptr; }
     void forgetFixture() { m_fixture = nullptr; }
+
+    enum class ContactSignal { BeginContact, ContactChanged, EndContact, PreSolve, PostSolve };
+    // Whether the signal has any receiver, handlers in documents included.
+    bool isHeard(ContactSignal signal) const;
 
     void emitBeginContact(Box2DFixture *other, const QPointF &contactNormal);
     void emitContactChanged(Box2DFixture *other);

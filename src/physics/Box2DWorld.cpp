@@ -11,6 +11,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -18,25 +19,6 @@ namespace {
 const QString kPhysicsWorldProperty = QStringLiteral("physicsWorld");
 
 constexpr qreal kGravityTolerance = 0.00001;
-
-using FixturePair = std::pair<QPointer<Box2DFixture>, QPointer<Box2DFixture>>;
-
-// Whether a fixture may still hear of a contact: an earlier handler may have
-// deleted it, or removed its Box2D fixture (alone or with its body).
-bool isLive(const QPointer<Box2DFixture> &fixture)
-{
-    return fixture && fixture->fixture();
-}
-
-template<typename Deliver>
-void deliverToBoth(const QPointer<Box2DFixture> &a, const QPointer<Box2DFixture> &b, Deliver deliver)
-{
-    if (!isLive(a) || !isLive(b))
-        return;
-    deliver(a.data(), b.data(), true);
-    if (isLive(a) && isLive(b))
-        deliver(b.data(), a.data(), false);
-}
 
 } // namespace
 
@@ -158,6 +140,7 @@ void Box2DWorld::registerBody(Box2DBody *body)
 void Box2DWorld::unregisterBody(Box2DBody *body)
 {
     m_bodies.removeOne(body);
+    std::replace(m_synchronizedBodies.begin(), m_synchronizedBodies.end(), body, static_cast<Box2DBody *>(nullptr));
 }
 
 void Box2DWorld::destroyBody(b2Body *body)
@@ -168,7 +151,7 @@ void Box2DWorld::destroyBody(b2Body *body)
     }
     for (b2Fixture *fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext()) {
         if (Box2DFixture *item = ContactListener::fixtureItem(fixture))
-            m_contactListener->removeEventsOf(item);
+            forgetContactsOf(item);
         fixture->GetUserData().pointer = 0;
     }
     m_pendingBodies.append(body);
@@ -176,7 +159,7 @@ void Box2DWorld::destroyBody(b2Body *body)
 
 void Box2DWorld::destroyFixture(b2Fixture *fixture, Box2DFixture *item)
 {
-    m_contactListener->removeEventsOf(item);
+    forgetContactsOf(item);
     if (m_world->IsLocked())
         m_pendingFixtures.append(fixture);
     else
@@ -197,13 +180,23 @@ void Box2DWorld::destroyPending()
 
 void Box2DWorld::fixtureDestroyed(Box2DFixture *fixture)
 {
+    forgetContactsOf(fixture);
+}
+
+void Box2DWorld::forgetContactsOf(const Box2DFixture *fixture)
+{
     m_contactListener->removeEventsOf(fixture);
+    for (ContactEvent &event : m_deliveredEvents) {
+        if (event.involves(fixture))
+            event.clear();
+    }
 }
 
 void Box2DWorld::scheduledUpdate(float dt)
 {
     if (!m_running || !m_world)
         return;
+    m_contactListener->setPreSolveHeard(isHeardByAnyFixture({ContactSignal::PreSolve}));
     m_world->Step(dt * m_timeScale, m_velocityIterations, m_positionIterations);
     destroyPending();
     // Handlers run from here on may delete anything, this world included.
@@ -224,69 +217,100 @@ void Box2DWorld::deliverContactEvents()
 {
     // Events that handlers cause (a body switched off, a fixture removed)
     // queue up for the next delivery instead of being lost.
-    const QList<ContactEvent> events = m_contactListener->takeEvents();
-    const QPointer<Box2DWorld> self(this);
-    for (const ContactEvent &event : events) {
-        if (!self)
-            return;
-        switch (event.type) {
-        case ContactEvent::BeginContact:
-            deliverToBoth(event.fixtureA, event.fixtureB, [&event](Box2DFixture *to, Box2DFixture *other, bool first) {
-                to->emitBeginContact(other, first ? event.normal : -event.normal);
-            });
-            break;
-        case ContactEvent::EndContact:
-            deliverToBoth(event.fixtureA, event.fixtureB, [](Box2DFixture *to, Box2DFixture *other, bool) {
-                to->emitEndContact(other);
-            });
-            break;
-        case ContactEvent::PostSolve:
-            deliverToBoth(event.fixtureA, event.fixtureB, [](Box2DFixture *to, Box2DFixture *other, bool) {
-                to->emitPostSolve(other);
-            });
-            break;
-        default:
-            break;
-        }
-    }
+    m_contactListener->takeEvents(m_deliveredEvents);
+    if (isHeardByAnyFixture({ContactSignal::BeginContact, ContactSignal::EndContact, ContactSignal::PostSolve}))
+        deliverEvents();
+    else
+        m_deliveredEvents.clear();
 }
 
 void Box2DWorld::deliverTouchingContacts()
 {
+    if (!isHeardByAnyFixture({ContactSignal::ContactChanged}))
+        return;
     // Collected first: a handler destroying a body would free contacts of the
     // list while it is being walked.
-    QList<FixturePair> touching;
+    m_deliveredEvents.clear();
     for (b2Contact *contact = m_world->GetContactList(); contact; contact = contact->GetNext()) {
         if (!contact->IsTouching())
             continue;
         Box2DFixture *a = ContactListener::fixtureItem(contact->GetFixtureA());
         Box2DFixture *b = ContactListener::fixtureItem(contact->GetFixtureB());
         if (a && b)
-            touching.append(FixturePair(a, b));
+            m_deliveredEvents.push_back(ContactEvent{ContactEvent::Touching, a, b, QPointF()});
     }
+    deliverEvents();
+}
+
+// With no receiver anywhere no handler can run during a pass, so none can
+// attach one either: the pass may be left out without anyone noticing.
+bool Box2DWorld::isHeardByAnyFixture(std::initializer_list<ContactSignal> contactSignals) const
+{
+    for (b2Body *body = m_world->GetBodyList(); body; body = body->GetNext()) {
+        for (b2Fixture *fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext()) {
+            const Box2DFixture *item = ContactListener::fixtureItem(fixture);
+            if (item && std::any_of(contactSignals.begin(), contactSignals.end(),
+                                    [item](ContactSignal signal) { return item->isHeard(signal); }))
+                return true;
+        }
+    }
+    return false;
+}
+
+void Box2DWorld::deliverEvents()
+{
+    // Walked by index and read afresh after every handler: a handler that
+    // removes a fixture clears the events still naming it (forgetContactsOf).
     const QPointer<Box2DWorld> self(this);
-    for (const FixturePair &pair : std::as_const(touching)) {
+    for (std::size_t i = 0; i < m_deliveredEvents.size(); ++i) {
+        const ContactEvent event = m_deliveredEvents[i];
+        if (event.isCleared())
+            continue;
+        deliver(event, event.fixtureA, event.fixtureB, event.normal);
         if (!self)
             return;
-        deliverToBoth(pair.first, pair.second, [](Box2DFixture *to, Box2DFixture *other, bool) {
-            to->emitContactChanged(other);
-        });
+        if (m_deliveredEvents[i].isCleared())
+            continue;
+        deliver(event, event.fixtureB, event.fixtureA, -event.normal);
+        if (!self)
+            return;
+    }
+    m_deliveredEvents.clear();
+}
+
+void Box2DWorld::deliver(const ContactEvent &event, Box2DFixture *to, Box2DFixture *other, const QPointF &normal)
+{
+    switch (event.type) {
+    case ContactEvent::BeginContact:
+        to->emitBeginContact(other, normal);
+        break;
+    case ContactEvent::EndContact:
+        to->emitEndContact(other);
+        break;
+    case ContactEvent::PostSolve:
+        to->emitPostSolve(other);
+        break;
+    case ContactEvent::Touching:
+        to->emitContactChanged(other);
+        break;
+    default:
+        break;
     }
 }
 
 void Box2DWorld::synchronizeBodies()
 {
-    QList<QPointer<Box2DBody>> bodies;
-    bodies.reserve(m_bodies.size());
-    for (Box2DBody *body : std::as_const(m_bodies))
-        bodies.append(body);
+    // A handler of an item change may delete bodies: unregisterBody clears
+    // them from this list, so that they are skipped.
+    m_synchronizedBodies.assign(m_bodies.cbegin(), m_bodies.cend());
     const QPointer<Box2DWorld> self(this);
-    for (const QPointer<Box2DBody> &body : std::as_const(bodies)) {
+    for (std::size_t i = 0; i < m_synchronizedBodies.size(); ++i) {
+        if (Box2DBody *body = m_synchronizedBodies[i])
+            body->synchronize();
         if (!self)
             return;
-        if (body)
-            body->synchronize();
     }
+    m_synchronizedBodies.clear();
 }
 
 Box2DBody *Box2DWorld::bodyAt(const QPointF &point) const

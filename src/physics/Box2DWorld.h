@@ -1,17 +1,20 @@
 #pragma once
 
 #include "app/ISchedulable.h"
+#include "physics/Box2DFixture.h"
+#include "physics/ContactEvent.h"
 
 #include <box2d/box2d.h>
 
 #include <QPointer>
 #include <QQuickItem>
 
+#include <initializer_list>
 #include <memory>
+#include <vector>
 
 class Box2DBody;
 class Box2DDestructionListener;
-class Box2DFixture;
 class ContactListener;
 class KelvoScheduler;
 class QQmlEngine;
@@ -83,6 +86,11 @@ private:
     void destroyPending();
     void deliverContactEvents();
     void deliverTouchingContacts();
+    using ContactSignal = Box2DFixture::ContactSignal;
+    bool isHeardByAnyFixture(std::initializer_list<ContactSignal> contactSignals) const;
+    void deliverEvents();
+    static void deliver(const ContactEvent &event, Box2DFixture *to, Box2DFixture *other, const QPointF &normal);
+    void forgetContactsOf(const Box2DFixture *fixture);
     void synchronizeBodies();
 
     std::unique_ptr<ContactListener> m_contactListener;
@@ -100,4 +108,7 @@ private:
     QPointer<QQmlEngine> m_engine;
     QList<b2Body *> m_pendingBodies;
     QList<b2Fixture *> m_pendingFixtures;
+    // Reused from step to step, so that a step allocates nothing.
+    std::vector<ContactEvent> m_deliveredEvents;
+    std::vector<Box2DBody *> m_synchronizedBodies;
 };

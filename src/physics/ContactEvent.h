@@ -1,18 +1,23 @@
 #pragma once
 
 #include <QPointF>
-#include <QPointer>
 
 class Box2DFixture;
 
-// One contact callback of a step, held until the step is over. The fixtures
-// are guarded: a handler of an earlier event may delete them.
+// One contact callback of a step, held until the step is over, or one pair
+// found touching at its end. The world clears both fixtures of an event whose
+// fixture goes before the event is delivered: plain pointers are enough, and
+// queueing thousands of events per step allocates nothing.
 struct ContactEvent
 {
-    enum Type { BeginContact = 0, EndContact = 1, PostSolve = 3 };
+    enum Type { BeginContact = 0, EndContact = 1, PostSolve = 3, Touching = 4 };
 
     int type = BeginContact;
-    QPointer<Box2DFixture> fixtureA;
-    QPointer<Box2DFixture> fixtureB;
+    Box2DFixture *fixtureA = nullptr;
+    Box2DFixture *fixtureB = nullptr;
     QPointF normal;
+
+    bool involves(const Box2DFixture *fixture) const { return fixtureA == fixture || fixtureB == fixture; }
+    bool isCleared() const { return !fixtureA; }
+    void clear() { fixtureA = fixtureB = nullptr; }
 };

@@ -2,6 +2,8 @@
 
 #include "physics/Box2DFixture.h"
 
+#include <algorithm>
+
 Box2DFixture *ContactListener::fixtureItem(b2Fixture *fixture)
 {
     return reinterpret_cast<Box2DFixture *>(fixture->GetUserData().pointer);
@@ -25,13 +27,19 @@ void ContactListener::EndContact(b2Contact *contact)
 
 void ContactListener::PreSolve(b2Contact *contact, const b2Manifold *)
 {
-    const QPointer<Box2DFixture> a = fixtureItem(contact->GetFixtureA());
-    const QPointer<Box2DFixture> b = fixtureItem(contact->GetFixtureB());
+    if (!m_preSolveHeard)
+        return;
+    Box2DFixture *a = fixtureItem(contact->GetFixtureA());
+    Box2DFixture *b = fixtureItem(contact->GetFixtureB());
     if (!a || !b)
         return;
     a->emitPreSolve(b);
-    // The first handler may have removed either fixture.
-    if (a && b && a->fixture() && b->fixture())
+    // The first handler may have removed either fixture or its body. Box2D
+    // fixtures outlive the step, and an item that loses its fixture clears
+    // the fixture's user data, so reading it again tells whether both remain.
+    a = fixtureItem(contact->GetFixtureA());
+    b = fixtureItem(contact->GetFixtureB());
+    if (a && b)
         b->emitPreSolve(a);
 }
 
@@ -40,18 +48,17 @@ void ContactListener::PostSolve(b2Contact *contact, const b2ContactImpulse *)
     append(ContactEvent::PostSolve, contact);
 }
 
-QList<ContactEvent> ContactListener::takeEvents()
+void ContactListener::takeEvents(std::vector<ContactEvent> &batch)
 {
-    return std::exchange(m_contactEvents, {});
+    batch.swap(m_contactEvents);
+    m_contactEvents.clear();
 }
 
 void ContactListener::removeEventsOf(const Box2DFixture *fixture)
 {
-    for (qsizetype i = m_contactEvents.size() - 1; i >= 0; --i) {
-        const ContactEvent &event = m_contactEvents.at(i);
-        if (event.fixtureA == fixture || event.fixtureB == fixture)
-            m_contactEvents.removeAt(i);
-    }
+    m_contactEvents.erase(std::remove_if(m_contactEvents.begin(), m_contactEvents.end(),
+                                         [fixture](const ContactEvent &event) { return event.involves(fixture); }),
+                          m_contactEvents.end());
 }
 
 void ContactListener::append(int type, b2Contact *contact, const QPointF &normal)
@@ -61,5 +68,5 @@ void ContactListener::append(int type, b2Contact *contact, const QPointF &normal
     // A fixture whose item is gone carries no user data any more.
     if (!a || !b)
         return;
-    m_contactEvents.append(ContactEvent{type, a, b, normal});
+    m_contactEvents.push_back(ContactEvent{type, a, b, normal});
 }

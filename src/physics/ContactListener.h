@@ -4,7 +4,7 @@
 
 #include <box2d/box2d.h>
 
-#include <QList>
+#include <vector>
 
 class Box2DFixture;
 
@@ -18,7 +18,11 @@ public:
     void PreSolve(b2Contact *contact, const b2Manifold *oldManifold) override;
     void PostSolve(b2Contact *contact, const b2ContactImpulse *impulse) override;
 
-    QList<ContactEvent> takeEvents();
+    // Hands the queued events over to `batch` (whatever it held is dropped);
+    // the queue keeps the batch's storage for the next step.
+    void takeEvents(std::vector<ContactEvent> &batch);
+    // Pre-solve goes to the fixtures only while someone listens for it.
+    void setPreSolveHeard(bool heard) { m_preSolveHeard = heard; }
     void removeEventsOf(const Box2DFixture *fixture);
 
     static Box2DFixture *fixtureItem(b2Fixture *fixture);
@@ -26,5 +30,6 @@ public:
 private:
     void append(int type, b2Contact *contact, const QPointF &normal = QPointF());
 
-    QList<ContactEvent> m_contactEvents;
+    std::vector<ContactEvent> m_contactEvents;
+    bool m_preSolveHeard = true;
 };

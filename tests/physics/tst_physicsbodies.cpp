@@ -51,6 +51,8 @@ private Q_SLOTS:
     void outsideMovesReachBox2D();
     void motion_data();
     void motion();
+    void bodyTypeWritten_data();
+    void bodyTypeWritten();
     void reactivationResynchronises();
     void destroyedTargetHandsBackTheItem();
     void deletingBodyDestroysBox2DBody();
@@ -207,6 +209,51 @@ void tst_PhysicsBodies::motion()
     QCOMPARE(sign(body->rotation() - startRotation, 0.01), dRotation);
     if (push == QLatin1String("linearVelocity"))
         QVERIFY(near(body->linearVelocity(), QPointF(64, 32)));
+}
+
+void tst_PhysicsBodies::bodyTypeWritten_data()
+{
+    QTest::addColumn<QString>("declared");
+    QTest::addColumn<QString>("assigned");
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<bool>("refused");
+
+    const int statik = b2_staticBody;
+    const int kinematic = b2_kinematicBody;
+    const int dynamic = b2_dynamicBody;
+    QTest::newRow("default") << "" << "" << dynamic << false;
+    QTest::newRow("declared by name") << "Body.Kinematic" << "" << kinematic << false;
+    QTest::newRow("declared as number") << "0" << "" << statik << false;
+    QTest::newRow("assigned by name") << "" << "Body.Static" << statik << false;
+    QTest::newRow("assigned as number") << "0" << "1" << kinematic << false;
+    QTest::newRow("unknown number declared") << "7" << "" << dynamic << true;
+    QTest::newRow("unknown number assigned") << "1" << "-1" << kinematic << true;
+}
+
+// Documents write body types as names and as numbers; numbers that name no
+// type are refused with a warning and change nothing.
+void tst_PhysicsBodies::bodyTypeWritten()
+{
+    QFETCH(QString, declared);
+    QFETCH(QString, assigned);
+    QFETCH(int, expected);
+    QFETCH(bool, refused);
+
+    QByteArray body = "Body { id: body; objectName: \"body\"\n";
+    if (!declared.isEmpty())
+        body += "bodyType: " + declared.toUtf8() + "\n";
+    body += "fixtures: Box { width: 32; height: 32; density: 1 } }\n";
+    if (!assigned.isEmpty())
+        body += "function assign() { body.bodyType = " + assigned.toUtf8() + " }\n";
+    if (refused)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Box2DBody: WARNING: unknown body type -?\\d+ ignored$")));
+    PhysicsScene scene(physicsDocument("World {}\n" + body));
+    QVERIFY(scene.root());
+    if (!assigned.isEmpty())
+        QVERIFY(QMetaObject::invokeMethod(scene.root(), "assign"));
+    auto *item = scene.find<Box2DBody>("body");
+    QCOMPARE(item->bodyType(), expected);
+    QCOMPARE(int(item->body()->GetType()), expected);
 }
 
 void tst_PhysicsBodies::reactivationResynchronises()

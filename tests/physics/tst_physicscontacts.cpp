@@ -73,6 +73,9 @@ private Q_SLOTS:
     void destructionDuringDelivery();
     void filtering_data();
     void filtering();
+    void documentListeners_data();
+    void documentListeners();
+    void listenersAttachedDuringDelivery();
 };
 
 void tst_PhysicsContacts::deliveryOrderAndCounts()
@@ -198,7 +201,7 @@ void tst_PhysicsContacts::destructionDuringDelivery()
 
 void tst_PhysicsContacts::filtering_data()
 {
-    QTest::addColumn<bool>("live");
+    QTest::addColumn<QString>("written");
     QTest::addColumn<int>("groundCategories");
     QTest::addColumn<int>("groundCollidesWith");
     QTest::addColumn<int>("groundGroup");
@@ -227,18 +230,20 @@ void tst_PhysicsContacts::filtering_data()
         {"different negative groups use masks", 1, all, -3, 1, all, -4, false, true, true},
         {"sensor touches without response", 1, all, 0, 1, all, 0, true, true, false},
     };
-    for (bool live : {false, true}) {
+    // Declared with the flag names, declared with plain numbers, assigned from
+    // a script with numbers while the fixtures exist, set from C++.
+    for (const char *written : {"names", "numbers", "script", "native"}) {
         for (const Row &row : rows) {
-            QTest::addRow("%s%s", row.name, live ? " (set live)" : "")
-                << live << row.gc << row.gm << row.gg << row.bc << row.bm << row.bg << row.sensor
-                << row.touches << row.stops;
+            QTest::addRow("%s (%s)", row.name, written)
+                << QString::fromLatin1(written) << row.gc << row.gm << row.gg << row.bc << row.bm << row.bg
+                << row.sensor << row.touches << row.stops;
         }
     }
 }
 
 void tst_PhysicsContacts::filtering()
 {
-    QFETCH(bool, live);
+    QFETCH(QString, written);
     QFETCH(int, groundCategories);
     QFETCH(int, groundCollidesWith);
     QFETCH(int, groundGroup);
@@ -249,17 +254,40 @@ void tst_PhysicsContacts::filtering()
     QFETCH(bool, touches);
     QFETCH(bool, stops);
 
+    // Categories in decimal, masks in hexadecimal: both literal forms.
+    const auto filterText = [&written](int categories, int collidesWith, int group) {
+        if (written == QLatin1String("names"))
+            return QStringLiteral("categories: %1; collidesWith: %2; groupIndex: %3")
+                .arg(flagsExpression(categories), flagsExpression(collidesWith)).arg(group);
+        return QStringLiteral("categories: %1; collidesWith: 0x%2; groupIndex: %3")
+            .arg(categories).arg(collidesWith, 0, 16).arg(group);
+    };
+    const QString groundFilter = filterText(groundCategories, groundCollidesWith, groundGroup);
+    const QString boxFilter = filterText(boxCategories, boxCollidesWith, boxGroup)
+                              + QStringLiteral("; sensor: %1").arg(boxSensor ? "true" : "false");
     QByteArray document = kBoxOverGround;
-    if (!live) {
-        document.replace("width: 640; height: 32", QStringLiteral("width: 640; height: 32; categories: %1; collidesWith: %2; groupIndex: %3")
-                         .arg(flagsExpression(groundCategories), flagsExpression(groundCollidesWith)).arg(groundGroup).toUtf8());
-        document.replace("density: 1", QStringLiteral("density: 1; categories: %1; collidesWith: %2; groupIndex: %3; sensor: %4")
-                         .arg(flagsExpression(boxCategories), flagsExpression(boxCollidesWith)).arg(boxGroup).arg(boxSensor ? "true" : "false").toUtf8());
+    if (written == QLatin1String("names") || written == QLatin1String("numbers")) {
+        document.replace("width: 640; height: 32", "width: 640; height: 32; " + groundFilter.toUtf8());
+        document.replace("density: 1", "density: 1; " + boxFilter.toUtf8());
+    } else if (written == QLatin1String("script")) {
+        // "categories: 6; ..." becomes "boxFixture.categories = 6; ..."
+        const auto assignments = [](const QString &id, const QString &filter) {
+            QString text = id + QLatin1Char('.') + filter;
+            return text.replace(QLatin1String("; "), QLatin1String("; ") + id + QLatin1Char('.'))
+                .replace(QLatin1String(": "), QLatin1String(" = "));
+        };
+        document += "    function applyFilters() { " + assignments(QStringLiteral("groundFixture"), groundFilter).toUtf8()
+                    + "; " + assignments(QStringLiteral("boxFixture"), boxFilter).toUtf8() + " }\n";
+        document.replace("objectName: \"groundFixture\";", "objectName: \"groundFixture\"; id: groundFixture;");
+        document.replace("objectName: \"boxFixture\";", "objectName: \"boxFixture\"; id: boxFixture;");
     }
     PhysicsScene scene(physicsDocument(document));
+    QVERIFY(scene.root());
     auto *ground = scene.find<Box2DFixture>("groundFixture");
     auto *box = scene.find<Box2DFixture>("boxFixture");
-    if (live) {
+    if (written == QLatin1String("script")) {
+        QVERIFY(QMetaObject::invokeMethod(scene.root(), "applyFilters"));
+    } else if (written == QLatin1String("native")) {
         ground->setCategories(Box2DFixture::CategoryFlags(groundCategories));
         ground->setCollidesWith(Box2DFixture::CategoryFlags(groundCollidesWith));
         ground->setGroupIndex(groundGroup);
@@ -268,7 +296,9 @@ void tst_PhysicsContacts::filtering()
         box->setGroupIndex(boxGroup);
         box->setSensor(boxSensor);
     }
-    QCOMPARE(int(box->categories()), boxCategories);
+    QCOMPARE(box->categories(), boxCategories);
+    QCOMPARE(box->collidesWith(), boxCollidesWith);
+    QCOMPARE(ground->property("categories").toInt(), groundCategories);
     const b2Filter filter = box->fixture()->GetFilterData();
     QCOMPARE(int(filter.categoryBits), boxCategories);
     QCOMPARE(int(filter.maskBits), boxCollidesWith);
@@ -285,6 +315,78 @@ void tst_PhysicsContacts::filtering()
     QCOMPARE(y < 400, stops);
     if (boxSensor)
         QCOMPARE(log.count(QStringLiteral("boxFixture:end:groundFixture")), 1);
+}
+
+void tst_PhysicsContacts::documentListeners_data()
+{
+    QTest::addColumn<QString>("signal");
+    QTest::addColumn<QString>("listener");
+
+    for (const char *signal : {"beginContact", "contactChanged", "endContact", "preSolve", "postSolve"}) {
+        for (const char *listener : {"handler", "Connections", "connect()"})
+            QTest::addRow("%s through %s", signal, listener) << signal << listener;
+    }
+}
+
+// Contact signals reach what a document attaches to them, whichever way it
+// attaches, with the partner fixture.
+void tst_PhysicsContacts::documentListeners()
+{
+    QFETCH(QString, signal);
+    QFETCH(QString, listener);
+
+    const QString handlerName = QStringLiteral("on") + signal.at(0).toUpper() + signal.mid(1);
+    QString attach;
+    if (listener == QLatin1String("handler"))
+        attach = QStringLiteral("%1: function(other) { heard.push(other.objectName) }").arg(handlerName);
+    else if (listener == QLatin1String("Connections"))
+        attach = QStringLiteral("Connections { function %1(other) { boxFixture.heard.push(other.objectName) } }").arg(handlerName);
+    else
+        attach = QStringLiteral("Component.onCompleted: %1.connect(function(other) { heard.push(other.objectName) })").arg(signal);
+
+    QByteArray document = kBoxOverGround;
+    document.replace("density: 1", "density: 1; id: boxFixture; property var heard: []\n" + attach.toUtf8());
+    PhysicsScene scene(physicsDocument(document));
+    QVERIFY(scene.root());
+    auto *fixture = scene.find<Box2DFixture>("boxFixture");
+    scene.step(30);
+    if (signal == QLatin1String("endContact")) {
+        scene.find<Box2DBody>("box")->setY(100);
+        scene.step(2);
+    }
+    const QStringList heard = fixture->property("heard").toStringList();
+    QVERIFY(!heard.isEmpty());
+    QCOMPARE(heard.first(), QStringLiteral("groundFixture"));
+    if (signal == QLatin1String("beginContact") || signal == QLatin1String("endContact"))
+        QCOMPARE(heard.size(), 1);
+}
+
+// A receiver attached by a handler hears what is still to come: the rest of
+// the step's signals, and pre-solve from the next step on, even where nothing
+// listened to them before.
+void tst_PhysicsContacts::listenersAttachedDuringDelivery()
+{
+    PhysicsScene scene(physicsDocument(kBoxOverGround));
+    auto *ground = scene.find<Box2DFixture>("groundFixture");
+    auto *box = scene.find<Box2DFixture>("boxFixture");
+    ContactLog log;
+    QObject::connect(scene.world(), &Box2DWorld::stepped, &log, [&log] { log.entries.append(QStringLiteral("stepped")); });
+    bool attached = false;
+    QObject::connect(ground, &Box2DFixture::beginContact, &log, [&] {
+        log.entries = QStringList{QStringLiteral("attached")};
+        log.watch(box);
+        attached = true;
+    });
+    for (int i = 0; i < 60 && !attached; ++i)
+        scene.step(1);
+    QVERIFY(attached);
+    // (The box hears its own begin too when the ground is told first.)
+    log.entries.removeOne(QStringLiteral("boxFixture:begin:groundFixture"));
+    QCOMPARE(log.entries, (QStringList{QStringLiteral("attached"), QStringLiteral("boxFixture:postSolve:groundFixture"),
+                                       QStringLiteral("boxFixture:contactChanged:groundFixture"), QStringLiteral("stepped")}));
+    log.entries.clear();
+    scene.step(1);
+    QCOMPARE(log.entries.first(), QStringLiteral("boxFixture:preSolve:groundFixture"));
 }
 
 QTEST_MAIN(tst_PhysicsContacts)
