@@ -35,6 +35,8 @@ GameWindowItem {
     property alias settings: settings
     property alias utils: utils
     property alias globalProperties: globalProperties
+    // The view the window is shown in, once it is.
+    readonly property var __viewWindow: Window.window
 
     signal applicationPaused()
     signal applicationResumed()
@@ -123,7 +125,6 @@ GameWindowItem {
 
     onActiveSceneChanged: focusActiveScene()
     // A scene focused while the document was still being created was not in the view yet.
-    readonly property var __viewWindow: Window.window
     on__ViewWindowChanged: focusActiveScene()
     // Focus given to the window (the start-up focuses the document's root) goes on to the active scene; the
     // window still sees every key the scene leaves unaccepted.
