@@ -5,7 +5,7 @@ ASAN_BUILD = build-asan
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 # CTest and the demo need an X display for OpenGL; start a virtual one when there is none.
 XRUN      := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1920x1080x24")
-DEMO      ?= examples/demo
+DEMO      ?= examples/balls
 
 .PHONY: all deps build test check-asan demo bench clean
 
