@@ -1,0 +1,74 @@
+#include "BenchScene.h"
+
+namespace {
+BenchScene sprites(int count, double goalRatio)
+{
+    BenchScene scene;
+    scene.name = QStringLiteral("sprites-%1").arg(count);
+    scene.document = scene.name + QStringLiteral(".qml");
+    scene.motion = SceneAnimator::Bounce;
+    scene.drawnItems = count;
+    scene.goalRatio = goalRatio;
+    // All images share one texture, so one batch; the frame-rate label is off.
+    scene.goalDrawCalls = 1;
+    return scene;
+}
+
+BenchScene bridge(int count)
+{
+    BenchScene scene;
+    scene.name = QStringLiteral("bridge-%1").arg(count);
+    scene.document = scene.name + QStringLiteral(".qml");
+    scene.kind = BenchScene::Synchronisation;
+    scene.motion = SceneAnimator::Bounce;
+    return scene;
+}
+} // namespace
+
+QList<BenchScene> BenchScene::catalog()
+{
+    QList<BenchScene> scenes;
+    // sprites-1000 has no ratio goal of its own; it shows where the fixed costs of a frame lie.
+    scenes << sprites(1000, -1) << sprites(10000, 0.8) << sprites(50000, 0.8);
+
+    BenchScene rectsText;
+    rectsText.name = QStringLiteral("rects-text");
+    rectsText.document = QStringLiteral("rects-text.qml");
+    rectsText.motion = SceneAnimator::ColoursAndTexts;
+    rectsText.drawnItems = 2200;
+    scenes << rectsText;
+
+    scenes << bridge(1000) << bridge(10000);
+
+    BenchScene physics;
+    physics.name = QStringLiteral("physics-1000");
+    physics.document = QStringLiteral("physics-1000.qml");
+    physics.kind = Physics;
+    physics.frames = 600;
+    physics.goalRatio = 1.15;
+    scenes << physics;
+
+    BenchScene startup;
+    startup.name = QStringLiteral("startup-2000");
+    startup.document = QStringLiteral("startup-2000.qml");
+    startup.kind = Startup;
+    startup.frames = 5;
+    startup.goalRatio = 1.1;
+    scenes << startup;
+    return scenes;
+}
+
+QString BenchScene::peer() const
+{
+    switch (kind) {
+    case Drawing:
+        return QStringLiteral("Qt Quick OpenGL renderer");
+    case Synchronisation:
+        return QStringLiteral("Qt Quick polish+sync");
+    case Physics:
+        return QStringLiteral("raw Box2D");
+    case Startup:
+        return QStringLiteral("Qt Quick load+draw");
+    }
+    return QString();
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "SceneAnimator.h"
+
+#include <QList>
+#include <QString>
+
+// One line of the benchmark: a document under bench/scenes, what is timed, against which peer, and the
+// goal the ratio Kelvo / peer is read against (reported, never enforced).
+class BenchScene
+{
+public:
+    enum Kind {
+        Drawing,         // whole frames drawn, against Qt Quick's OpenGL renderer
+        Synchronisation, // the frame tick without drawing, against Qt Quick's polish and sync
+        Physics,         // world steps with item synchronisation, against raw Box2D
+        Startup          // process start to the first drawn frame, against Qt Quick
+    };
+
+    static QList<BenchScene> catalog();
+
+    QString name;
+    QString document; // file name in the scenes folder
+    Kind kind = Drawing;
+    SceneAnimator::Motion motion = SceneAnimator::Still;
+    int frames = 300;          // measured frames (steps, process starts) per side
+    int drawnItems = 0;        // quads a frame needs at least for the scene to count as drawn by Kelvo
+    double goalRatio = 1.0;    // at most; negative: no goal
+    int goalDrawCalls = -1;    // exactly, where there is a goal
+    QString peer() const;
+};

@@ -1,0 +1,77 @@
+#include "Box2DPeer.h"
+
+#include <vector>
+
+Box2DPeer::Box2DPeer(const b2World &source, float timeStep, int velocityIterations, int positionIterations)
+    : m_world(std::make_unique<b2World>(source.GetGravity()))
+    , m_timeStep(timeStep)
+    , m_velocityIterations(velocityIterations)
+    , m_positionIterations(positionIterations)
+{
+    m_world->SetAllowSleeping(source.GetAllowSleeping());
+    m_world->SetWarmStarting(source.GetWarmStarting());
+    m_world->SetContinuousPhysics(source.GetContinuousPhysics());
+    m_world->SetSubStepping(source.GetSubStepping());
+    // Box2D puts a new body at the head of its list: copying from the tail keeps the list's order, and
+    // with it the order in which contacts are solved.
+    std::vector<const b2Body *> bodies;
+    for (const b2Body *body = source.GetBodyList(); body; body = body->GetNext())
+        bodies.push_back(body);
+    for (auto body = bodies.crbegin(); body != bodies.crend(); ++body)
+        copyBody(**body, *m_world);
+}
+
+void Box2DPeer::copyBody(const b2Body &source, b2World &into)
+{
+    b2BodyDef def;
+    def.type = source.GetType();
+    def.position = source.GetPosition();
+    def.angle = source.GetAngle();
+    def.linearVelocity = source.GetLinearVelocity();
+    def.angularVelocity = source.GetAngularVelocity();
+    def.linearDamping = source.GetLinearDamping();
+    def.angularDamping = source.GetAngularDamping();
+    def.allowSleep = source.IsSleepingAllowed();
+    def.awake = source.IsAwake();
+    def.fixedRotation = source.IsFixedRotation();
+    def.bullet = source.IsBullet();
+    def.enabled = source.IsEnabled();
+    def.gravityScale = source.GetGravityScale();
+    b2Body *body = into.CreateBody(&def);
+    for (const b2Fixture *fixture = source.GetFixtureList(); fixture; fixture = fixture->GetNext()) {
+        b2FixtureDef fixtureDef;
+        // Box2D copies the shape into the new fixture.
+        fixtureDef.shape = fixture->GetShape();
+        fixtureDef.density = fixture->GetDensity();
+        fixtureDef.friction = fixture->GetFriction();
+        fixtureDef.restitution = fixture->GetRestitution();
+        fixtureDef.restitutionThreshold = fixture->GetRestitutionThreshold();
+        fixtureDef.isSensor = fixture->IsSensor();
+        fixtureDef.filter = fixture->GetFilterData();
+        body->CreateFixture(&fixtureDef);
+    }
+    // The fixtures' densities give the mass; a mass set by hand overrides it.
+    b2MassData mass;
+    source.GetMassData(&mass);
+    body->SetMassData(&mass);
+}
+
+void Box2DPeer::step()
+{
+    m_world->Step(m_timeStep, m_velocityIterations, m_positionIterations);
+}
+
+int Box2DPeer::awakeBodyCount() const
+{
+    return awakeDynamicBodies(*m_world);
+}
+
+int awakeDynamicBodies(const b2World &world)
+{
+    int awake = 0;
+    for (const b2Body *body = world.GetBodyList(); body; body = body->GetNext()) {
+        if (body->GetType() != b2_staticBody && body->IsAwake())
+            ++awake;
+    }
+    return awake;
+}

@@ -1,0 +1,25 @@
+import QtQuick
+
+// `count` copies of one picture. The bench moves every one of them each frame.
+Item {
+    id: scene
+    property int count: 1000
+    width: 960
+    height: 640
+
+    // Made with createObject rather than a Repeater, so that each image is a child object of the
+    // container as well as a child item.
+    Item {
+        id: movers
+        objectName: "movers"
+        anchors.fill: parent
+        Component {
+            id: ball
+            Image { source: "ball.png" }
+        }
+        Component.onCompleted: {
+            for (let i = 0; i < scene.count; ++i)
+                ball.createObject(movers)
+        }
+    }
+}

@@ -1,0 +1,3 @@
+import QtQuick
+
+Bridge { count: 10000 }

@@ -1,0 +1,3 @@
+import QtQuick
+
+Sprites { count: 1000 }
