@@ -222,7 +222,7 @@ void RoadOfOneEvent::muteTheMusic()
     m_quietFrom = fileSize(m_audioFile);
 }
 
-// Step 1 and 2: the tap is a click of the button's mouse area, and the manager makes a ball, or takes one from its
+// The tap is a click of the button's mouse area, and the manager makes a ball, or takes one from its
 // pool, registered under an id of its own where the finger was.
 void RoadOfOneEvent::throwBall(QObject **thrown)
 {
@@ -247,7 +247,7 @@ void RoadOfOneEvent::throwBall(QObject **thrown)
     *thrown = ball;
 }
 
-// Step 3: a plain node for the entity and, under it, the image's node carrying its sprite.
+// A plain node for the entity and, under it, the image's node carrying its sprite.
 void RoadOfOneEvent::checkEngineNodes(QObject *ball)
 {
     const engine::NodePtr entityNode = m_wrapper->getNodeFromObject(ball);
@@ -264,7 +264,7 @@ void RoadOfOneEvent::checkEngineNodes(QObject *ball)
     QVERIFY(sprite->isVisible());
 }
 
-// Step 4: the Box2D body and its circle exist at the entity's position.
+// The Box2D body and its circle exist at the entity's position.
 void RoadOfOneEvent::checkBodyAtEntity(QObject *ball)
 {
     auto *ballItem = qobject_cast<QQuickItem *>(ball);
@@ -283,7 +283,7 @@ void RoadOfOneEvent::checkBodyAtEntity(QObject *ball)
     QCOMPARE(circle->fixture()->GetShape()->m_radius, float(ballRadius / pixelsPerMeter));
 }
 
-// Step 5 and 6: each frame the step moves the item down and its node follows in that very frame, until the world
+// Each frame the step moves the item down and its node follows in that very frame, until the world
 // reports the contact with the ground once; the ball's handler plays its sound.
 void RoadOfOneEvent::followTheFallToTheGround(QObject *ball)
 {
@@ -368,7 +368,7 @@ void RoadOfOneEvent::checkBallPixels(QObject *ball)
     QVERIFY2(!closeTo(beside, ballColour, 40), qPrintable(beside.name()));
 }
 
-// Step 7, pooled: the ball's own timer or its leaving the scene hands it back; hidden, its body off.
+// Pooled: the ball's own timer or its leaving the scene hands it back; hidden, its body off.
 void RoadOfOneEvent::removeIntoThePool(QObject *ball)
 {
     const engine::NodePtr node = m_wrapper->getNodeFromObject(ball);
@@ -400,7 +400,7 @@ void RoadOfOneEvent::reuseFromThePool(QObject *ball)
     QVERIFY(fuzzyEqual(node->position(), QPointF(qobject_cast<QQuickItem *>(ball)->x(), -qobject_cast<QQuickItem *>(ball)->y())));
 }
 
-// Step 7, destroyed: without pooling the ball is deleted, its nodes leave the engine tree and are released, the
+// Destroyed: without pooling the ball is deleted, its nodes leave the engine tree and are released, the
 // wrapper forgets it and the world loses its body; the frame no longer shows it.
 void RoadOfOneEvent::destroyAndLeaveTheEngineTree(QObject *ball)
 {
