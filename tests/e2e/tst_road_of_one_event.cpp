@@ -20,12 +20,10 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPointer>
 #include <QQuickItem>
 #include <QSignalSpy>
-#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -137,8 +135,6 @@ void RoadOfOneEvent::initTestCase()
         qputenv(variable, QFile::encodeName(m_storage.path()));
     m_audioFile = m_storage.filePath(QStringLiteral("mixed.raw"));
     qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(m_audioFile));
-    // The taps of this test are seconds apart in game time; the wall clock between them is not what the game sees.
-    QGuiApplication::styleHints()->setMouseDoubleClickInterval(0);
     m_startDirectory = QDir::currentPath();
     QDir::setCurrent(gameDirectory);
 }
