@@ -146,7 +146,7 @@ void AbstractEngineNodeManager::insertNodeWithObjectAsKey(QObject *item, const e
 
 void AbstractEngineNodeManager::connectOpacityChangedSignals(QQuickItem *item)
 {
-    connect(item, SIGNAL(opacityChanged()), this, SLOT(itemOpacityChanged()));
+    connect(item, &QQuickItem::opacityChanged, this, [this, item] { itemOpacityChanged(item); });
     forwardAncestorOpacityChanges(item);
 }
 
@@ -176,48 +176,44 @@ void AbstractEngineNodeManager::applyEffectiveOpacity(const QQuickItem *item, en
         base->setVisible(true);
 }
 
-void AbstractEngineNodeManager::itemPositionChanged()
+void AbstractEngineNodeManager::itemPositionChanged(QQuickItem *item)
 {
-    wrapper.updateItemPosition(qobject_cast<QQuickItem *>(sender()));
+    wrapper.updateItemPosition(item);
 }
 
-void AbstractEngineNodeManager::itemRotationChanged()
+void AbstractEngineNodeManager::itemRotationChanged(QQuickItem *item)
 {
-    QObject *item = sender();
     if (!existsNode(item)) {
         qWarning() << "the item sending the signal does not exist in the nodes list:" << item;
         return;
     }
-    wrapper.updateItemRotation(qobject_cast<QQuickItem *>(item), calculateRotation(item));
+    wrapper.updateItemRotation(item, calculateRotation(item));
 }
 
-void AbstractEngineNodeManager::itemSizeChanged()
+void AbstractEngineNodeManager::itemSizeChanged(QQuickItem *item)
 {
-    QObject *item = sender();
     const engine::NodePtr node = getNodeFromObject(item);
     if (!node)
         return;
     const auto [scaleX, scaleY] = calculateScaleData(item);
     node->setScaleX(scaleX);
     node->setScaleY(scaleY);
-    wrapper.updateItemPosition(qobject_cast<QQuickItem *>(item));
+    wrapper.updateItemPosition(item);
 }
 
-void AbstractEngineNodeManager::itemScaleChanged()
+void AbstractEngineNodeManager::itemScaleChanged(QQuickItem *item)
 {
-    itemSizeChanged();
+    itemSizeChanged(item);
 }
 
-void AbstractEngineNodeManager::itemVisibleChanged()
+void AbstractEngineNodeManager::itemVisibleChanged(QQuickItem *item)
 {
-    auto *item = qobject_cast<QQuickItem *>(sender());
     if (const engine::NodePtr node = getNodeFromObject(item))
         node->setVisible(item->isVisible());
 }
 
-void AbstractEngineNodeManager::itemZChanged()
+void AbstractEngineNodeManager::itemZChanged(QQuickItem *item)
 {
-    QObject *item = sender();
     const engine::NodePtr node = getNodeFromObject(item);
     if (!node) {
         qWarning() << "WARNING: AbstractEngineNodeManager: changing the z value not possible - no node exists for this item with z yet:"
@@ -231,7 +227,11 @@ void AbstractEngineNodeManager::itemZChanged()
     node->parent()->reorderChild(node.get(), zOrderForItem(item));
 }
 
-void AbstractEngineNodeManager::itemChildrenChanged()
+void AbstractEngineNodeManager::itemChildrenChanged(QQuickItem *)
+{
+}
+
+void AbstractEngineNodeManager::itemOpacityChanged(QQuickItem *)
 {
 }
 

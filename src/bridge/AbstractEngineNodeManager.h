@@ -46,16 +46,19 @@ public:
     // An ancestor's opacity change reaches the item as its own opacityChanged().
     static void forwardAncestorOpacityChanges(QQuickItem *item);
 
-public Q_SLOTS:
-    virtual void itemSizeChanged();
-    virtual void itemVisibleChanged();
+    // What the item's change signals lead to; each is told the item that changed.
+    virtual void itemSizeChanged(QQuickItem *item);
+    virtual void itemVisibleChanged(QQuickItem *item);
     virtual void itemDestroyed(QObject *item);
+    virtual void itemPositionChanged(QQuickItem *item);
+    virtual void itemZChanged(QQuickItem *item);
+    // For the managers that draw with the item's effective opacity; the others ignore it.
+    virtual void itemOpacityChanged(QQuickItem *item);
+    void itemRotationChanged(QQuickItem *item);
+    void itemScaleChanged(QQuickItem *item);
+    void itemChildrenChanged(QQuickItem *item);
 
-    void itemPositionChanged();
-    void itemZChanged();
-    void itemRotationChanged();
-    void itemScaleChanged();
-    void itemChildrenChanged();
+public Q_SLOTS:
     void itemComponentCompleted();
 
 protected:

@@ -1,6 +1,7 @@
 #include "EngineAnimatedSpriteManager.h"
 
 #include "EngineWrapper.h"
+#include "ItemSignalRelay.h"
 #include "SpriteBatchContainerItem.h"
 #include "SpriteImageItem.h"
 #include "SpriteItem.h"
@@ -115,11 +116,12 @@ engine::NodePtr EngineAnimatedSpriteManager::createNodeFromItem(QObject *object,
         connectSpriteSignals(child);
         connectZChangedSignals(qobject_cast<QQuickItem *>(child));
     }
-    if (connectNotifySignal(object, "modifiedSpriteSheetFilename", SLOT(modifiedSpriteSheetFilenameChanged()))
+    auto *relay = new ItemSignalRelay(object, this);
+    if (relay->connectNotifySignal("modifiedSpriteSheetFilename", [this, object] { modifiedSpriteSheetFilenameChanged(object); })
         && !urlProperty(object, "modifiedSpriteSheetFilename").isEmpty()) {
         updateModifiedSpriteSheetFilename(object);
     }
-    connectSignalByName(object, "animationChanged", SLOT(updateActiveAnimation()));
+    relay->connectSignalNamed("animationChanged", [this, object] { updateActiveAnimation(object); });
     connectOpacityChangedSignals(item);
     applyItemPropertiesToNode(object, base.get());
     applyTransformOriginToNode(object, base.get());
@@ -129,17 +131,18 @@ engine::NodePtr EngineAnimatedSpriteManager::createNodeFromItem(QObject *object,
 
 void EngineAnimatedSpriteManager::connectSpriteSignals(QObject *spriteItem)
 {
-    connectNotifySignal(spriteItem, "source", SLOT(sourceChanged()));
-    connectSignalByName(spriteItem, "spriteSheetFilenameHasChanged", SLOT(sourceChanged()));
-    connectNotifySignal(spriteItem, "running", SLOT(spriteRunningChanged()));
-    connectNotifySignal(spriteItem, "frameWidth", SLOT(frameWidthChanged()));
-    connectNotifySignal(spriteItem, "frameHeight", SLOT(frameHeightChanged()));
-    connectNotifySignal(spriteItem, "frameX", SLOT(frameXChanged()));
-    connectNotifySignal(spriteItem, "frameY", SLOT(frameYChanged()));
-    connectSignalByName(spriteItem, "frameNumberChanged", SLOT(frameNumberChanged()));
-    connectNotifySignal(spriteItem, "frameNames", SLOT(frameNamesChanged()));
-    connectNotifySignal(spriteItem, "mirrorX", SLOT(mirrorXChanged()));
-    connectNotifySignal(spriteItem, "mirrorY", SLOT(mirrorYChanged()));
+    auto *relay = new ItemSignalRelay(spriteItem, this);
+    relay->connectNotifySignal("source", [this, spriteItem] { sourceChanged(spriteItem); });
+    relay->connectSignalNamed("spriteSheetFilenameHasChanged", [this, spriteItem] { sourceChanged(spriteItem); });
+    relay->connectNotifySignal("running", [this, spriteItem] { spriteRunningChanged(spriteItem); });
+    relay->connectNotifySignal("frameWidth", [this, spriteItem] { frameWidthChanged(spriteItem); });
+    relay->connectNotifySignal("frameHeight", [this, spriteItem] { frameHeightChanged(spriteItem); });
+    relay->connectNotifySignal("frameX", [this, spriteItem] { frameXChanged(spriteItem); });
+    relay->connectNotifySignal("frameY", [this, spriteItem] { frameYChanged(spriteItem); });
+    relay->connectSignalNamed("frameNumberChanged", [this, spriteItem] { frameNumberChanged(spriteItem); });
+    relay->connectNotifySignal("frameNames", [this, spriteItem] { frameNamesChanged(spriteItem); });
+    relay->connectNotifySignal("mirrorX", [this, spriteItem] { mirrorXChanged(spriteItem); });
+    relay->connectNotifySignal("mirrorY", [this, spriteItem] { mirrorYChanged(spriteItem); });
 }
 
 engine::SpritePtr EngineAnimatedSpriteManager::createSprite(QObject *spriteItem, engine::Node *parentNode)
@@ -436,21 +439,20 @@ void EngineAnimatedSpriteManager::connectZChangedSignals(QQuickItem *spriteItem)
 {
     if (!spriteItem)
         return;
-    connect(spriteItem, SIGNAL(zChanged()), this, SLOT(itemZChanged()), Qt::UniqueConnection);
+    // The sprite's own zChanged() reaches the manager through the common item signals.
     for (QQuickItem *ancestor = spriteItem->parentItem(); ancestor; ancestor = ancestor->parentItem())
         connect(ancestor, &QQuickItem::zChanged, spriteItem, &QQuickItem::zChanged);
 }
 
-void EngineAnimatedSpriteManager::itemZChanged()
+void EngineAnimatedSpriteManager::itemZChanged(QQuickItem *item)
 {
-    QObject *item = sender();
     const engine::NodePtr node = getNodeFromObject(item);
     if (!node) {
         qWarning() << "WARNING: EngineAnimatedSpriteManager: no node found for the item that changed its z value";
         return;
     }
     if (node->tag() != sheetSpriteTag) {
-        AbstractEngineNodeManager::itemZChanged();
+        AbstractEngineNodeManager::itemZChanged(item);
         return;
     }
     const auto sprite = std::static_pointer_cast<engine::Sprite>(node);
@@ -493,20 +495,18 @@ void EngineAnimatedSpriteManager::resumeSpriteAnimationOrRestart(QObject *sprite
         node->runAction(stored->action);
 }
 
-void EngineAnimatedSpriteManager::updateActiveAnimation()
+void EngineAnimatedSpriteManager::updateActiveAnimation(QObject *sequence)
 {
-    updateCurrentAnimationForSpriteImage(sender());
+    updateCurrentAnimationForSpriteImage(sequence);
 }
 
-void EngineAnimatedSpriteManager::spriteRunningChanged()
+void EngineAnimatedSpriteManager::spriteRunningChanged(QObject *spriteItem)
 {
-    QObject *spriteItem = sender();
     resumeSpriteAnimationOrRestart(spriteItem, getNodeFromObject(spriteItem).get(), spriteItem->property("running").toBool());
 }
 
-void EngineAnimatedSpriteManager::itemVisibleChanged()
+void EngineAnimatedSpriteManager::itemVisibleChanged(QQuickItem *item)
 {
-    auto *item = qobject_cast<QQuickItem *>(sender());
     if (!item)
         return;
     if (QQuickItem *parent = item->parentItem(); parent && parent->isVisible() && wrapper.getNodeFromObject(parent))
@@ -518,14 +518,14 @@ void EngineAnimatedSpriteManager::itemVisibleChanged()
     resumeSpriteAnimationOrRestart(item, node.get(), item->isVisible() && item->property("running").toBool());
 }
 
-void EngineAnimatedSpriteManager::itemSizeChanged()
+void EngineAnimatedSpriteManager::itemSizeChanged(QQuickItem *item)
 {
-    AbstractEngineNodeManager::itemSizeChanged();
+    AbstractEngineNodeManager::itemSizeChanged(item);
 }
 
-void EngineAnimatedSpriteManager::itemOpacityChanged()
+void EngineAnimatedSpriteManager::itemOpacityChanged(QQuickItem *sequence)
 {
-    const QVariant current = sender()->property("currentAnimation");
+    const QVariant current = sequence->property("currentAnimation");
     if (!current.canConvert<QObject *>()) {
         qWarning() << "WARNING: cant convert currentAnimation to QObject!";
         return;
@@ -555,21 +555,20 @@ void EngineAnimatedSpriteManager::engineAnimationFinished(engine::Node *, QObjec
     QMetaObject::invokeMethod(spriteItem, "animationFinishedFromEngine", Qt::AutoConnection, Q_RETURN_ARG(QVariant, ignored));
 }
 
-void EngineAnimatedSpriteManager::mirrorXChanged()
+void EngineAnimatedSpriteManager::mirrorXChanged(QObject *spriteItem)
 {
-    if (const engine::SpritePtr sprite = sheetSpriteOf(sender()))
-        sprite->setFlipX(sender()->property("mirrorX").toBool());
+    if (const engine::SpritePtr sprite = sheetSpriteOf(spriteItem))
+        sprite->setFlipX(spriteItem->property("mirrorX").toBool());
 }
 
-void EngineAnimatedSpriteManager::mirrorYChanged()
+void EngineAnimatedSpriteManager::mirrorYChanged(QObject *spriteItem)
 {
-    if (const engine::SpritePtr sprite = sheetSpriteOf(sender()))
-        sprite->setFlipY(sender()->property("mirrorY").toBool());
+    if (const engine::SpritePtr sprite = sheetSpriteOf(spriteItem))
+        sprite->setFlipY(spriteItem->property("mirrorY").toBool());
 }
 
-void EngineAnimatedSpriteManager::frameXChanged()
+void EngineAnimatedSpriteManager::frameXChanged(QObject *spriteItem)
 {
-    QObject *spriteItem = sender();
     const engine::SpritePtr sprite = sheetSpriteOf(spriteItem);
     if (!sprite)
         return;
@@ -588,9 +587,8 @@ void EngineAnimatedSpriteManager::frameXChanged()
     sprite->setTextureRect(rect, sprite->isTextureRectRotated(), sprite->frameOffset(), sprite->contentSize());
 }
 
-void EngineAnimatedSpriteManager::frameYChanged()
+void EngineAnimatedSpriteManager::frameYChanged(QObject *spriteItem)
 {
-    QObject *spriteItem = sender();
     const engine::SpritePtr sprite = sheetSpriteOf(spriteItem);
     if (!sprite)
         return;
@@ -612,9 +610,8 @@ void EngineAnimatedSpriteManager::frameYChanged()
         sprite->setDisplayFrame(frames.front());
 }
 
-void EngineAnimatedSpriteManager::frameWidthChanged()
+void EngineAnimatedSpriteManager::frameWidthChanged(QObject *spriteItem)
 {
-    QObject *spriteItem = sender();
     if (const engine::SpritePtr sprite = sheetSpriteOf(spriteItem)) {
         QRectF rect = sprite->textureRect();
         rect.setWidth(spriteItem->property("frameWidth").toInt());
@@ -622,9 +619,8 @@ void EngineAnimatedSpriteManager::frameWidthChanged()
     }
 }
 
-void EngineAnimatedSpriteManager::frameHeightChanged()
+void EngineAnimatedSpriteManager::frameHeightChanged(QObject *spriteItem)
 {
-    QObject *spriteItem = sender();
     if (const engine::SpritePtr sprite = sheetSpriteOf(spriteItem)) {
         QRectF rect = sprite->textureRect();
         rect.setHeight(spriteItem->property("frameHeight").toInt());
@@ -632,9 +628,8 @@ void EngineAnimatedSpriteManager::frameHeightChanged()
     }
 }
 
-void EngineAnimatedSpriteManager::frameNumberChanged()
+void EngineAnimatedSpriteManager::frameNumberChanged(QObject *spriteItem)
 {
-    QObject *spriteItem = sender();
     const engine::SpritePtr sprite = sheetSpriteOf(spriteItem);
     if (!sprite)
         return;
@@ -644,9 +639,8 @@ void EngineAnimatedSpriteManager::frameNumberChanged()
     sprite->setTextureRect(rect, sprite->isTextureRectRotated(), sprite->frameOffset(), sprite->contentSize());
 }
 
-void EngineAnimatedSpriteManager::frameNamesChanged()
+void EngineAnimatedSpriteManager::frameNamesChanged(QObject *spriteItem)
 {
-    QObject *spriteItem = sender();
     const engine::SpritePtr sprite = sheetSpriteOf(spriteItem);
     if (!sprite) {
         QObject *sequence = spriteItem->parent();
@@ -707,9 +701,8 @@ void EngineAnimatedSpriteManager::replaceAnimationFrames(QObject *spriteItem, en
         sprite->runAction(replacement.action);
 }
 
-void EngineAnimatedSpriteManager::sourceChanged()
+void EngineAnimatedSpriteManager::sourceChanged(QObject *spriteItem)
 {
-    QObject *spriteItem = sender();
     if (existsNode(spriteItem)) {
         qWarning() << "WARNING: EngineAnimatedSpriteManager: changing the source of animated sprites is currently not "
                       "supported by engine!";
@@ -733,9 +726,9 @@ void EngineAnimatedSpriteManager::sourceChanged()
     updateCurrentAnimationForSpriteImage(sequence);
 }
 
-void EngineAnimatedSpriteManager::modifiedSpriteSheetFilenameChanged()
+void EngineAnimatedSpriteManager::modifiedSpriteSheetFilenameChanged(QObject *sequence)
 {
-    updateModifiedSpriteSheetFilename(sender());
+    updateModifiedSpriteSheetFilename(sequence);
 }
 
 void EngineAnimatedSpriteManager::updateSpriteBatchContainerDimensions()

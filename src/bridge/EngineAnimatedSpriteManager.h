@@ -43,25 +43,26 @@ public:
     const std::vector<engine::SpriteBatchNodePtr> &spriteBatchNodes() const { return batchNodes; }
     engine::SpriteBatchNodePtr batchNodeForImage(const QString &imagePath) const { return batchNodesByImage.value(imagePath); }
 
+    void itemVisibleChanged(QQuickItem *item) override;
+    void itemSizeChanged(QQuickItem *item) override;
+    void itemZChanged(QQuickItem *item) override;
+    void itemDestroyed(QObject *item) override;
+    void itemOpacityChanged(QQuickItem *sequence) override;
+    void sourceChanged(QObject *spriteItem) override;
+    void updateActiveAnimation(QObject *sequence);
+    void modifiedSpriteSheetFilenameChanged(QObject *sequence);
+    void spriteRunningChanged(QObject *spriteItem);
+    void frameXChanged(QObject *spriteItem);
+    void frameYChanged(QObject *spriteItem);
+    void frameWidthChanged(QObject *spriteItem);
+    void frameHeightChanged(QObject *spriteItem);
+    void frameNumberChanged(QObject *spriteItem);
+    void frameNamesChanged(QObject *spriteItem);
+    void mirrorXChanged(QObject *spriteItem);
+    void mirrorYChanged(QObject *spriteItem);
+
 public Q_SLOTS:
     void updateSpriteBatchNodePositionsForWindowSize();
-    void updateActiveAnimation();
-    void itemVisibleChanged() override;
-    void itemSizeChanged() override;
-    void itemZChanged();
-    void itemDestroyed(QObject *item) override;
-    void itemOpacityChanged() override;
-    void spriteRunningChanged();
-    void sourceChanged() override;
-    void modifiedSpriteSheetFilenameChanged();
-    void frameXChanged();
-    void frameYChanged();
-    void frameWidthChanged();
-    void frameHeightChanged();
-    void frameNumberChanged();
-    void frameNamesChanged();
-    void mirrorXChanged();
-    void mirrorYChanged();
 
 protected:
     void updateOpacityFromItem(QObject *spriteItem) override;
@@ -92,7 +93,7 @@ private:
     void forgetContainer();
     void replaceAnimationFrames(QObject *spriteItem, engine::Sprite *sprite, const std::vector<engine::SpriteFramePtr> &frames);
 
-    // The sender's sheet sprite, or null when it has none.
+    // The sprite item's sheet sprite, or null when it has none.
     engine::SpritePtr sheetSpriteOf(QObject *spriteItem) const;
     engine::SpriteBatchNode *batchNodeHolding(const engine::Sprite *sprite) const;
 

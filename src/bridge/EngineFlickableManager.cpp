@@ -1,6 +1,7 @@
 #include "EngineFlickableManager.h"
 
 #include "EngineWrapper.h"
+#include "ItemSignalRelay.h"
 #include "engine/ClippingNode.h"
 
 #include <QQuickItem>
@@ -48,20 +49,24 @@ engine::NodePtr EngineFlickableManager::createNodeFromItem(QObject *object, engi
     applyItemPropertiesToNode(object, base.get());
     applyTransformOriginToNode(object, base.get());
     wrapper.connectItemSignals(object, this);
-    disconnect(item, SIGNAL(xChanged()), this, SLOT(itemPositionChanged()));
-    disconnect(item, SIGNAL(yChanged()), this, SLOT(itemPositionChanged()));
-    connect(item, SIGNAL(contentXChanged()), this, SLOT(itemContentXChanged()));
-    connect(item, SIGNAL(contentYChanged()), this, SLOT(itemContentYChanged()));
+    // The flickable places its base node itself, never through the queue.
+    disconnect(item, &QQuickItem::xChanged, this, nullptr);
+    disconnect(item, &QQuickItem::yChanged, this, nullptr);
+    auto *relay = new ItemSignalRelay(item, this);
+    relay->connectSignal("contentXChanged()", [this, item] { itemContentXChanged(item); });
+    relay->connectSignal("contentYChanged()", [this, item] { itemContentYChanged(item); });
     insertNodeWithObjectAsKey(object, base);
 
     placeBaseNode(item);
     updateClipping(object);
 
-    connect(item, &QQuickItem::widthChanged, this, &EngineFlickableManager::itemFlickableSizeChanged);
-    connect(item, &QQuickItem::heightChanged, this, &EngineFlickableManager::itemFlickableSizeChanged);
-    connect(item, &QQuickItem::xChanged, this, &EngineFlickableManager::itemFlickablePositionChanged);
-    connect(item, &QQuickItem::yChanged, this, &EngineFlickableManager::itemFlickablePositionChanged);
-    connect(item, &QQuickItem::clipChanged, this, &EngineFlickableManager::itemClipChanged);
+    const auto sizeChanged = [this, item] { itemFlickableSizeChanged(item); };
+    const auto positionChanged = [this, item] { itemFlickablePositionChanged(item); };
+    connect(item, &QQuickItem::widthChanged, this, sizeChanged);
+    connect(item, &QQuickItem::heightChanged, this, sizeChanged);
+    connect(item, &QQuickItem::xChanged, this, positionChanged);
+    connect(item, &QQuickItem::yChanged, this, positionChanged);
+    connect(item, &QQuickItem::clipChanged, this, [this, item](bool clip) { itemClipChanged(item, clip); });
 
     clipping->setClippingEnabled(item->clip());
     return base;
@@ -85,16 +90,14 @@ void EngineFlickableManager::updateClipping(QObject *object)
     clipping->setRotation(item->rotation());
 }
 
-void EngineFlickableManager::itemContentXChanged()
+void EngineFlickableManager::itemContentXChanged(QQuickItem *item)
 {
-    QObject *item = sender();
     if (const engine::NodePtr base = getNodeFromObject(item))
         base->setPositionX(item->property("x").toReal() - contentX(item));
 }
 
-void EngineFlickableManager::itemContentYChanged()
+void EngineFlickableManager::itemContentYChanged(QQuickItem *item)
 {
-    QObject *item = sender();
     const engine::NodePtr base = getNodeFromObject(item);
     if (!base) {
         qWarning() << "no node found for this flickable yet:" << item;
@@ -103,32 +106,31 @@ void EngineFlickableManager::itemContentYChanged()
     base->setPositionY(contentY(item) - item->property("y").toReal());
 }
 
-void EngineFlickableManager::itemFlickableSizeChanged()
+void EngineFlickableManager::itemFlickableSizeChanged(QQuickItem *item)
 {
-    updateClipping(sender());
+    updateClipping(item);
 }
 
-void EngineFlickableManager::itemFlickablePositionChanged()
+void EngineFlickableManager::itemFlickablePositionChanged(QQuickItem *item)
 {
-    placeBaseNode(qobject_cast<QQuickItem *>(sender()));
-    updateClipping(sender());
+    placeBaseNode(item);
+    updateClipping(item);
 }
 
-void EngineFlickableManager::itemSizeChanged()
+void EngineFlickableManager::itemSizeChanged(QQuickItem *item)
 {
-    QObject *item = sender();
     const engine::NodePtr base = getNodeFromObject(item);
     if (!base)
         return;
     const auto [scaleX, scaleY] = calculateScaleData(item);
     base->setScaleX(scaleX);
     base->setScaleY(scaleY);
-    placeBaseNode(qobject_cast<QQuickItem *>(item));
+    placeBaseNode(item);
 }
 
-void EngineFlickableManager::itemClipChanged(bool clip)
+void EngineFlickableManager::itemClipChanged(QQuickItem *item, bool clip)
 {
-    if (engine::ClippingNode *clipping = clippingNodeAbove(getNodeFromObject(sender())))
+    if (engine::ClippingNode *clipping = clippingNodeAbove(getNodeFromObject(item)))
         clipping->setClippingEnabled(clip);
 }
 

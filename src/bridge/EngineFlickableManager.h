@@ -17,13 +17,12 @@ public:
 
     void updateClipping(QObject *item);
 
-public Q_SLOTS:
-    void itemContentXChanged();
-    void itemContentYChanged();
-    void itemFlickableSizeChanged();
-    void itemFlickablePositionChanged();
-    void itemClipChanged(bool clip);
-    void itemSizeChanged() override;
+    void itemContentXChanged(QQuickItem *item);
+    void itemContentYChanged(QQuickItem *item);
+    void itemFlickableSizeChanged(QQuickItem *item);
+    void itemFlickablePositionChanged(QQuickItem *item);
+    void itemClipChanged(QQuickItem *item, bool clip);
+    void itemSizeChanged(QQuickItem *item) override;
     void itemDestroyed(QObject *item) override;
 
 private:

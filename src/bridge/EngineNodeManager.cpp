@@ -31,9 +31,8 @@ engine::NodePtr EngineNodeManager::createNodeFromItem(QObject *item, engine::Nod
     return node;
 }
 
-void EngineNodeManager::itemVisibleChanged()
+void EngineNodeManager::itemVisibleChanged(QQuickItem *item)
 {
-    auto *item = qobject_cast<QQuickItem *>(sender());
     const engine::NodePtr node = getNodeFromObject(item);
     if (!node)
         return;

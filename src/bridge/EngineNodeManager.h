@@ -15,8 +15,7 @@ public:
     bool canCreateNodeFromItem(QObject *item) override;
     engine::NodePtr createNodeFromItem(QObject *item, engine::Node *parentNode) override;
 
-public Q_SLOTS:
-    void itemVisibleChanged() override;
+    void itemVisibleChanged(QQuickItem *item) override;
 
 private:
     // Kinds that draw something; an item gets a node when it or an item below it is one of them.

@@ -1,6 +1,7 @@
 #include "EngineRectangleManager.h"
 
 #include "EngineWrapper.h"
+#include "ItemSignalRelay.h"
 #include "engine/ColorLayer.h"
 
 #include <QColor>
@@ -46,7 +47,8 @@ engine::NodePtr EngineRectangleManager::createNodeFromItem(QObject *object, engi
     wrapper.connectItemSignals(object, this);
     insertNodeWithObjectAsKey(object, base);
     connectOpacityChangedSignals(item);
-    connect(item, SIGNAL(colorChanged()), this, SLOT(itemColorChanged()));
+    auto *relay = new ItemSignalRelay(item, this);
+    relay->connectSignal("colorChanged()", [this, item] { itemColorChanged(item); });
     updateOpacityFromItem(object);
     return base;
 }
@@ -62,24 +64,22 @@ engine::NodePtr EngineRectangleManager::colorLayerFor(QObject *item) const
     return layer;
 }
 
-void EngineRectangleManager::itemSizeChanged()
+void EngineRectangleManager::itemSizeChanged(QQuickItem *item)
 {
-    auto *item = qobject_cast<QQuickItem *>(sender());
     if (const engine::NodePtr layer = colorLayerFor(item))
         layer->setContentSize(QSizeF(item->width(), item->height()));
-    AbstractEngineNodeManager::itemSizeChanged();
+    AbstractEngineNodeManager::itemSizeChanged(item);
 }
 
-void EngineRectangleManager::itemColorChanged()
+void EngineRectangleManager::itemColorChanged(QQuickItem *item)
 {
-    QObject *item = sender();
     if (const engine::NodePtr layer = colorLayerFor(item))
         layer->setColor(color3BFromItem(item));
 }
 
-void EngineRectangleManager::itemOpacityChanged()
+void EngineRectangleManager::itemOpacityChanged(QQuickItem *item)
 {
-    updateOpacityFromItem(sender());
+    updateOpacityFromItem(item);
 }
 
 void EngineRectangleManager::updateOpacityFromItem(QObject *item)

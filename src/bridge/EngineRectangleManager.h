@@ -19,10 +19,9 @@ public:
 
     void updateOpacityFromItem(QObject *item);
 
-public Q_SLOTS:
-    void itemSizeChanged() override;
-    void itemOpacityChanged();
-    void itemColorChanged();
+    void itemSizeChanged(QQuickItem *item) override;
+    void itemOpacityChanged(QQuickItem *item) override;
+    void itemColorChanged(QQuickItem *item);
 
 private:
     engine::NodePtr colorLayerFor(QObject *item) const;

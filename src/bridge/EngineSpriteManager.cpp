@@ -1,11 +1,11 @@
 #include "EngineSpriteManager.h"
 
 #include "EngineWrapper.h"
+#include "ItemSignalRelay.h"
 #include "ImageFillLayout.h"
 #include "SimpleImage.h"
 #include "engine/Director.h"
 
-#include <QMetaMethod>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QtDebug>
@@ -31,12 +31,13 @@ engine::NodePtr EngineSpriteManager::createNodeFromItem(QObject *item, engine::N
     applyItemPropertiesToNode(item, base.get());
     applyTransformOriginToNode(item, base.get());
     wrapper.connectItemSignals(item, this);
-    connectNotifySignal(item, "source", SLOT(sourceChanged()));
+    auto *relay = new ItemSignalRelay(item, this);
+    relay->connectNotifySignal("source", [this, item] { sourceChanged(item); });
     insertNodeWithObjectAsKey(item, base);
     connectOpacityChangedSignals(qobject_cast<QQuickItem *>(item));
-    connectNotifySignal(item, "mirror", SLOT(itemMirrorChanged()));
-    connectNotifySignal(item, "mirrorY", SLOT(itemMirrorYChanged()));
-    connectNotifySignal(item, "fillMode", SLOT(itemFillModeChanged()));
+    relay->connectNotifySignal("mirror", [this, item] { itemMirrorChanged(item); });
+    relay->connectNotifySignal("mirrorY", [this, item] { itemMirrorYChanged(item); });
+    relay->connectNotifySignal("fillMode", [this, item] { itemFillModeChanged(item); });
 
     updateOpacityFromItem(item);
     updateMirrorPropertyFromItem(item);
@@ -148,24 +149,22 @@ void EngineSpriteManager::updateSpriteSize(engine::Sprite *sprite, QObject *obje
     ImageFillLayout::apply(*sprite, QSizeF(item->width(), item->height()), object->property("fillMode").toInt());
 }
 
-void EngineSpriteManager::itemSizeChanged()
+void EngineSpriteManager::itemSizeChanged(QQuickItem *item)
 {
-    QObject *item = sender();
     if (const engine::SpritePtr sprite = getSpriteFromNode(getNodeFromObject(item).get()))
         updateSpriteSize(sprite.get(), item);
-    AbstractEngineNodeManager::itemSizeChanged();
+    AbstractEngineNodeManager::itemSizeChanged(item);
 }
 
-void EngineSpriteManager::itemFillModeChanged()
+void EngineSpriteManager::itemFillModeChanged(QObject *item)
 {
-    QObject *item = sender();
     if (const engine::SpritePtr sprite = getSpriteFromNode(getNodeFromObject(item).get()))
         updateSpriteSize(sprite.get(), item);
 }
 
-void EngineSpriteManager::itemOpacityChanged()
+void EngineSpriteManager::itemOpacityChanged(QQuickItem *item)
 {
-    updateOpacityFromItem(sender());
+    updateOpacityFromItem(item);
 }
 
 void EngineSpriteManager::updateOpacityFromItem(QObject *item)
@@ -178,14 +177,14 @@ void EngineSpriteManager::updateOpacityFromItem(QObject *item)
     applyEffectiveOpacity(qobject_cast<QQuickItem *>(item), base.get(), getSpriteFromNode(base.get()).get());
 }
 
-void EngineSpriteManager::itemMirrorChanged()
+void EngineSpriteManager::itemMirrorChanged(QObject *item)
 {
-    updateMirrorPropertyFromItem(sender());
+    updateMirrorPropertyFromItem(item);
 }
 
-void EngineSpriteManager::itemMirrorYChanged()
+void EngineSpriteManager::itemMirrorYChanged(QObject *item)
 {
-    updateMirrorYPropertyFromItem(sender());
+    updateMirrorYPropertyFromItem(item);
 }
 
 void EngineSpriteManager::updateMirrorPropertyFromItem(QObject *item)
@@ -208,9 +207,8 @@ void EngineSpriteManager::updateMirrorYPropertyFromItem(QObject *item)
     ImageFillLayout::copyLookToTiles(*sprite);
 }
 
-void EngineSpriteManager::sourceChanged()
+void EngineSpriteManager::sourceChanged(QObject *item)
 {
-    QObject *item = sender();
     const engine::NodePtr base = getNodeFromObject(item);
     if (!base)
         return;
@@ -223,27 +221,4 @@ void EngineSpriteManager::sourceChanged()
         return;
     attachSprite(sprite, base.get(), item);
     updateOpacityFromItem(item);
-}
-
-bool EngineSpriteManager::connectNotifySignal(QObject *item, const char *property, const char *slot)
-{
-    const QMetaObject *meta = item->metaObject();
-    const int index = meta->indexOfProperty(property);
-    if (index < 0 || !meta->property(index).hasNotifySignal())
-        return false;
-    // SLOT() prefixes the signature with a code digit.
-    const QMetaMethod receiver = metaObject()->method(metaObject()->indexOfSlot(slot + 1));
-    return bool(connect(item, meta->property(index).notifySignal(), this, receiver));
-}
-
-bool EngineSpriteManager::connectSignalByName(QObject *item, const char *signal, const char *slot)
-{
-    const QMetaObject *meta = item->metaObject();
-    const QMetaMethod receiver = metaObject()->method(metaObject()->indexOfSlot(slot + 1));
-    for (int i = 0; i < meta->methodCount(); ++i) {
-        const QMetaMethod method = meta->method(i);
-        if (method.methodType() == QMetaMethod::Signal && method.name() == signal)
-            return bool(connect(item, method, this, receiver));
-    }
-    return false;
 }

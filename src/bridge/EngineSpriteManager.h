@@ -28,13 +28,12 @@ public:
 
     static engine::SpritePtr getSpriteFromNode(const engine::Node *node);
 
-public Q_SLOTS:
-    void itemSizeChanged() override;
-    virtual void itemOpacityChanged();
-    void itemMirrorChanged();
-    void itemMirrorYChanged();
-    void itemFillModeChanged();
-    virtual void sourceChanged();
+    void itemSizeChanged(QQuickItem *item) override;
+    void itemOpacityChanged(QQuickItem *item) override;
+    void itemMirrorChanged(QObject *item);
+    void itemMirrorYChanged(QObject *item);
+    void itemFillModeChanged(QObject *item);
+    virtual void sourceChanged(QObject *item);
 
 protected:
     virtual void updateOpacityFromItem(QObject *item);
@@ -51,12 +50,6 @@ protected:
     // False (with a warning) for a value the engine has no format for.
     static bool applyDefaultPixelFormat(int value);
     static void resetPixelFormatToDefault(int appliedFormat);
-
-    // Connects the change signal of `property` (whatever its arguments) to `slot`, a slot signature
-    // of this manager; false when the item has no such notifying property.
-    bool connectNotifySignal(QObject *item, const char *property, const char *slot);
-    // Connects the item's signal named `signal` (any arguments) to `slot`.
-    bool connectSignalByName(QObject *item, const char *signal, const char *slot);
 
 private:
     void updateMirrorPropertyFromItem(QObject *item);

@@ -1,11 +1,10 @@
 #include "EngineTextManager.h"
 
 #include "EngineWrapper.h"
+#include "ItemSignalRelay.h"
 
 #include <QColor>
 #include <QFontInfo>
-#include <QMetaMethod>
-#include <QMetaProperty>
 #include <QQuickItem>
 #include <QTextOption>
 #include <QUrl>
@@ -103,10 +102,7 @@ engine::NodePtr EngineTextManager::createNodeFromItem(QObject *object, engine::N
     applyTransformOriginToNode(object, base.get());
 
     wrapper.connectItemSignals(object, this);
-    connect(item, SIGNAL(textChanged(QString)), this, SLOT(textChanged(QString)));
-    connect(item, SIGNAL(fontChanged(QFont)), this, SLOT(fontChanged(QFont)));
-    connect(item, SIGNAL(colorChanged()), this, SLOT(colorChanged()));
-    connectTextLayoutSignals(item);
+    connectTextSignals(item);
     insertNodeWithObjectAsKey(object, base);
     connectOpacityChangedSignals(item);
     updateOpacityFromItem(object);
@@ -119,20 +115,20 @@ void EngineTextManager::applyTextLayout(const QQuickItem *item, engine::Label &l
     label.setElideMode(elideModeOf(item));
 }
 
-void EngineTextManager::connectTextLayoutSignals(QQuickItem *item)
+void EngineTextManager::connectTextSignals(QQuickItem *item)
 {
-    const QMetaObject *itemMeta = item->metaObject();
-    const QMetaMethod slot = metaObject()->method(metaObject()->indexOfSlot("textLayoutChanged()"));
-    for (const char *property : {"wrapMode", "elide", "truncated"}) {
-        const QMetaProperty meta = itemMeta->property(itemMeta->indexOfProperty(property));
-        connect(item, meta.notifySignal(), this, slot);
-    }
+    auto *relay = new ItemSignalRelay(item, this);
+    relay->connectSignal("textChanged(QString)", [this, item] { textChanged(item, item->property("text").toString()); });
+    relay->connectSignal("fontChanged(QFont)", [this, item] { fontChanged(item); });
+    relay->connectSignal("colorChanged()", [this, item] { colorChanged(item); });
+    for (const char *property : {"wrapMode", "elide", "truncated"})
+        relay->connectNotifySignal(property, [this, item] { textLayoutChanged(item); });
 }
 
-void EngineTextManager::textLayoutChanged()
+void EngineTextManager::textLayoutChanged(QQuickItem *item)
 {
-    if (const engine::LabelPtr label = labelFor(sender()))
-        applyTextLayout(qobject_cast<QQuickItem *>(sender()), *label);
+    if (const engine::LabelPtr label = labelFor(item))
+        applyTextLayout(item, *label);
 }
 
 engine::LabelPtr EngineTextManager::labelFor(QObject *item) const
@@ -143,9 +139,8 @@ engine::LabelPtr EngineTextManager::labelFor(QObject *item) const
     return std::dynamic_pointer_cast<engine::Label>(base->childByTag(labelTag));
 }
 
-void EngineTextManager::textChanged(const QString &text)
+void EngineTextManager::textChanged(QQuickItem *item, const QString &text)
 {
-    auto *item = qobject_cast<QQuickItem *>(sender());
     const engine::LabelPtr label = labelFor(item);
     if (!label)
         return;
@@ -158,14 +153,14 @@ void EngineTextManager::textChanged(const QString &text)
     label->setString(text);
 }
 
-void EngineTextManager::fontChanged(const QFont &)
+void EngineTextManager::fontChanged(QQuickItem *item)
 {
-    updateTextItem(qobject_cast<QQuickItem *>(sender()));
+    updateTextItem(item);
 }
 
-void EngineTextManager::itemSizeChanged()
+void EngineTextManager::itemSizeChanged(QQuickItem *item)
 {
-    updateTextItem(qobject_cast<QQuickItem *>(sender()));
+    updateTextItem(item);
 }
 
 void EngineTextManager::updateTextItem(QQuickItem *item)
@@ -188,24 +183,23 @@ void EngineTextManager::updateTextItem(QQuickItem *item)
     updateOpacityFromItem(item);
 }
 
-void EngineTextManager::colorChanged()
+void EngineTextManager::colorChanged(QQuickItem *item)
 {
-    if (const engine::LabelPtr label = labelFor(sender())) {
-        label->setColor(color3B(sender()->property("color").value<QColor>()));
-        updateOpacityFromItem(sender());
+    if (const engine::LabelPtr label = labelFor(item)) {
+        label->setColor(color3B(item->property("color").value<QColor>()));
+        updateOpacityFromItem(item);
     }
 }
 
-void EngineTextManager::itemPositionChanged()
+void EngineTextManager::itemPositionChanged(QQuickItem *item)
 {
-    auto *item = qobject_cast<QQuickItem *>(sender());
     if (const engine::NodePtr base = getNodeFromObject(item))
         base->setPosition(enginePositionForItem(item));
 }
 
-void EngineTextManager::itemOpacityChanged()
+void EngineTextManager::itemOpacityChanged(QQuickItem *item)
 {
-    updateOpacityFromItem(sender());
+    updateOpacityFromItem(item);
 }
 
 void EngineTextManager::updateOpacityFromItem(QObject *item)

@@ -32,19 +32,18 @@ public:
     // The engine's font name: a family, or the engine path of a .ttf file; bold families get "-Bold".
     static QString engineFontName(const QFont &font);
 
-public Q_SLOTS:
-    void textChanged(const QString &text);
-    void fontChanged(const QFont &font);
-    void colorChanged();
-    void itemPositionChanged();
-    void itemSizeChanged() override;
-    void itemOpacityChanged();
-    void textLayoutChanged();
+    void textChanged(QQuickItem *item, const QString &text);
+    void fontChanged(QQuickItem *item);
+    void colorChanged(QQuickItem *item);
+    void itemPositionChanged(QQuickItem *item) override;
+    void itemSizeChanged(QQuickItem *item) override;
+    void itemOpacityChanged(QQuickItem *item) override;
+    void textLayoutChanged(QQuickItem *item);
 
 private:
     engine::LabelPtr labelFor(QObject *item) const;
     static qreal fontPixelSize(const QQuickItem *item);
     static QSizeF dimensionsFor(const QQuickItem *item);
     static void applyTextLayout(const QQuickItem *item, engine::Label &label);
-    void connectTextLayoutSignals(QQuickItem *item);
+    void connectTextSignals(QQuickItem *item);
 };

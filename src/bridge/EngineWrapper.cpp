@@ -271,20 +271,27 @@ void EngineWrapper::setNodeFromObject(QQuickItem *item, const engine::NodePtr &n
         nodes.insert(item, node);
 }
 
-void EngineWrapper::connectItemSignals(QObject *item, QObject *manager)
+void EngineWrapper::connectItemSignals(QObject *object, AbstractEngineNodeManager *manager)
 {
+    // Each connection carries its item, so a signal reaches the manager in constant time however many
+    // items the manager mirrors. They go with the item or with the manager, whichever goes first.
+    connect(object, &QObject::destroyed, manager, &AbstractEngineNodeManager::itemDestroyed);
+    auto *item = qobject_cast<QQuickItem *>(object);
+    if (!item)
+        return;
     if (!item->inherits("VisualItemPropertyObserver")) {
-        connect(item, SIGNAL(xChanged()), manager, SLOT(itemPositionChanged()));
-        connect(item, SIGNAL(yChanged()), manager, SLOT(itemPositionChanged()));
-        connect(item, SIGNAL(rotationChanged()), manager, SLOT(itemRotationChanged()));
-        connect(item, SIGNAL(widthChanged()), manager, SLOT(itemSizeChanged()));
-        connect(item, SIGNAL(heightChanged()), manager, SLOT(itemSizeChanged()));
+        const auto positionChanged = [manager, item] { manager->itemPositionChanged(item); };
+        const auto sizeChanged = [manager, item] { manager->itemSizeChanged(item); };
+        connect(item, &QQuickItem::xChanged, manager, positionChanged);
+        connect(item, &QQuickItem::yChanged, manager, positionChanged);
+        connect(item, &QQuickItem::rotationChanged, manager, [manager, item] { manager->itemRotationChanged(item); });
+        connect(item, &QQuickItem::widthChanged, manager, sizeChanged);
+        connect(item, &QQuickItem::heightChanged, manager, sizeChanged);
     }
-    connect(item, SIGNAL(destroyed(QObject*)), manager, SLOT(itemDestroyed(QObject*)));
-    connect(item, SIGNAL(childrenChanged()), manager, SLOT(itemChildrenChanged()));
-    connect(item, SIGNAL(scaleChanged()), manager, SLOT(itemScaleChanged()));
-    connect(item, SIGNAL(visibleChanged()), manager, SLOT(itemVisibleChanged()));
-    connect(item, SIGNAL(zChanged()), manager, SLOT(itemZChanged()));
+    connect(item, &QQuickItem::childrenChanged, manager, [manager, item] { manager->itemChildrenChanged(item); });
+    connect(item, &QQuickItem::scaleChanged, manager, [manager, item] { manager->itemScaleChanged(item); });
+    connect(item, &QQuickItem::visibleChanged, manager, [manager, item] { manager->itemVisibleChanged(item); });
+    connect(item, &QQuickItem::zChanged, manager, [manager, item] { manager->itemZChanged(item); });
 }
 
 QQuickItem *EngineWrapper::castItem(QObject *object)

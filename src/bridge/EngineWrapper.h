@@ -73,7 +73,7 @@ public:
     void keyPressed(int key, int modifiers);
     void keyReleased(int key, int modifiers);
 
-    void connectItemSignals(QObject *item, QObject *manager);
+    void connectItemSignals(QObject *item, AbstractEngineNodeManager *manager);
     static QQuickItem *castItem(QObject *object);
     static bool inherits(const char *className, QObject *object);
     static bool existsChildInheritingClassnameList(const QStringList &names, QObject *object);
