@@ -111,6 +111,7 @@ private:
     void destroyAndLeaveTheEngineTree(QObject *ball);
 
     QPointF ballCentreInWindow(QObject *ball) const;
+    QColor pictureColour(QObject *ball) const;
     QQuickItem *item(const char *objectName) const;
     QObject *entityManager() const { return item("gameWindow")->findChild<QObject *>(QStringLiteral("entityManager")); }
     QVariant call(QObject *object, const char *method, const QVariant &argument = QVariant()) const;
@@ -342,13 +343,19 @@ QPointF RoadOfOneEvent::ballCentreInWindow(QObject *ball) const
     return item("scene")->mapToScene(QPointF(centre.x * pixelsPerMeter, -centre.y * pixelsPerMeter));
 }
 
+// The middle of the picture the ball is drawn with.
+QColor RoadOfOneEvent::pictureColour(QObject *ball) const
+{
+    const QImage picture(QDir(gameDirectory)
+                             .filePath(QStringLiteral("qml/assets/ball_%1.png").arg(ball->property("colour").toString())));
+    return picture.isNull() ? QColor() : picture.pixelColor(picture.width() / 2, picture.height() / 2);
+}
+
 // Drawn: the frame shows the ball's colour where the physics says its centre is.
 void RoadOfOneEvent::checkBallPixels(QObject *ball)
 {
-    const QImage picture(QDir(gameDirectory).filePath(QStringLiteral("qml/assets/ball_red.png")));
-    QVERIFY(!picture.isNull());
-    const QColor ballColour = picture.pixelColor(picture.width() / 2, picture.height() / 2);
-    QCOMPARE(ball->property("colour").toString(), QStringLiteral("red"));
+    const QColor ballColour = pictureColour(ball);
+    QVERIFY(ballColour.isValid());
 
     m_host->step(1);
     const QImage frame = m_host->grabFrame();
@@ -394,6 +401,9 @@ void RoadOfOneEvent::reuseFromThePool(QObject *ball)
     QVERIFY(EngineSpriteManager::getSpriteFromNode(m_wrapper->getNodeFromObject(ball->findChild<QQuickItem *>(QStringLiteral("ballImage"))).get()));
     checkBodyAtEntity(ball);
     QVERIFY(fuzzyEqual(node->position(), QPointF(qobject_cast<QQuickItem *>(ball)->x(), -qobject_cast<QQuickItem *>(ball)->y())));
+    // Drawn again in full, in its new colour: the last life's fading is gone.
+    m_host->step(10);
+    checkBallPixels(ball);
 }
 
 // Destroyed: without pooling the ball is deleted, its nodes leave the engine tree and are released, the
@@ -411,6 +421,9 @@ void RoadOfOneEvent::destroyAndLeaveTheEngineTree(QObject *ball)
     const int bodies = world->world()->GetBodyCount();
     m_host->step(20);
     const QPoint centre = ballCentreInWindow(ball).toPoint();
+    const QColor ballColour = pictureColour(ball);
+    QVERIFY(ballColour.isValid());
+    QVERIFY(closeTo(m_host->grabFrame().pixelColor(centre), ballColour, 16));
 
     entityManager()->setProperty("poolingEnabled", false);
     QMetaObject::invokeMethod(ball, "removeEntity");
@@ -424,8 +437,7 @@ void RoadOfOneEvent::destroyAndLeaveTheEngineTree(QObject *ball)
     QCOMPARE(world->world()->GetBodyCount(), bodies - 1);
     QCOMPARE(call(entityManager(), "getEntityArrayByType", QStringLiteral("ball")).toList().size(), 0);
 
-    const QImage picture(QDir(gameDirectory).filePath(QStringLiteral("qml/assets/ball_blue.png")));
-    const QColor ballColour = picture.pixelColor(picture.width() / 2, picture.height() / 2);
+    m_host->step(1);
     const QColor drawn = m_host->grabFrame().pixelColor(centre);
     QVERIFY2(!closeTo(drawn, ballColour, 40), qPrintable(drawn.name()));
 }

@@ -19,13 +19,18 @@ EntityBase {
     property point throwVelocity: Qt.point(0, 0)
     property real lifetime: 5000
 
-    // Thrown again from the pool: the last throw's spin and timer must not carry over.
+    // Thrown again from the pool: the last throw's spin, fading and timer must not carry over.
     onEntityCreated: {
+        fadeOut.stop()
+        opacity = 1
         body.linearVelocity = throwVelocity
         body.angularVelocity = 0
         lifetimeTimer.restart()
     }
-    onMovedToPool: lifetimeTimer.stop()
+    onMovedToPool: {
+        lifetimeTimer.stop()
+        fadeOut.stop()
+    }
 
     Image {
         id: picture
@@ -69,6 +74,15 @@ EntityBase {
     Timer {
         id: lifetimeTimer
         interval: ball.lifetime
-        onTriggered: ball.removeEntity()
+        onTriggered: fadeOut.start()
+    }
+
+    NumberAnimation {
+        id: fadeOut
+        target: ball
+        property: "opacity"
+        to: 0
+        duration: 400
+        onFinished: ball.removeEntity()
     }
 }
