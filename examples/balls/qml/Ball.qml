@@ -68,6 +68,7 @@ EntityBase {
     Sound {
         id: bounceSound
         objectName: "bounceSound"
+        // Resolved here: the sound types take relative URLs as they come.
         source: Qt.resolvedUrl("assets/bounce.wav")
     }
 

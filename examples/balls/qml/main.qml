@@ -21,6 +21,7 @@ GameWindow {
     BackgroundMusic {
         id: music
         objectName: "music"
+        // Qt 6 keeps relative URLs as written, and the sound types take them as they come: resolve them here.
         source: Qt.resolvedUrl("assets/music.wav")
         volume: 0.6
     }
@@ -33,12 +34,14 @@ GameWindow {
 
         readonly property var ballColours: ["red", "blue", "gold", "green"]
         readonly property real groundTop: 288
+        // Half the diameter in Ball.qml: a ball is thrown with its centre under the finger.
+        readonly property real ballRadius: 12
 
         function throwBall(sceneX, sceneY) {
             var colour = ballColours[gameStats.thrown % ballColours.length]
             entityManager.createEntityFromUrlWithProperties(Qt.resolvedUrl("Ball.qml"), {
-                x: sceneX - 12,
-                y: sceneY - 12,
+                x: sceneX - ballRadius,
+                y: sceneY - ballRadius,
                 colour: colour,
                 throwVelocity: Qt.point(150 + (gameStats.thrown % 3) * 40, -40 * (gameStats.thrown % 2))
             })
