@@ -45,13 +45,29 @@ int TestBenchSmoke::runBench(const QStringList &arguments, QByteArray *output, Q
     return bench.exitStatus() == QProcess::NormalExit ? bench.exitCode() : -1;
 }
 
+namespace {
+// Under the sanitizers the two largest documents take minutes just to load and tear down; the other
+// scenes run the same code of the driver.
+#if defined(__SANITIZE_ADDRESS__)
+const QStringList sceneNames{QStringLiteral("sprites-1000"), QStringLiteral("sprites-10000"),
+                             QStringLiteral("rects-text"),   QStringLiteral("bridge-1000"),
+                             QStringLiteral("physics-1000"), QStringLiteral("startup-2000")};
+#else
+const QStringList sceneNames{QStringLiteral("sprites-1000"), QStringLiteral("sprites-10000"),
+                             QStringLiteral("sprites-50000"), QStringLiteral("rects-text"),
+                             QStringLiteral("bridge-1000"),   QStringLiteral("bridge-10000"),
+                             QStringLiteral("physics-1000"),  QStringLiteral("startup-2000")};
+#endif
+} // namespace
+
 void TestBenchSmoke::initTestCase()
 {
     QVERIFY(m_out.isValid());
     QByteArray errors;
     const int exitCode = runBench({QStringLiteral("--frames"), QStringLiteral("1"), QStringLiteral("--warmup"),
                                    QStringLiteral("0"), QStringLiteral("--rounds"), QStringLiteral("1"),
-                                   QStringLiteral("--budget"), QStringLiteral("2"), QStringLiteral("--out"), m_out.path()},
+                                   QStringLiteral("--budget"), QStringLiteral("2"), QStringLiteral("--scenes"),
+                                   sceneNames.join(QLatin1Char(',')), QStringLiteral("--out"), m_out.path()},
                                   &m_table, &errors);
     QVERIFY2(exitCode == 0, (m_table + errors).constData());
     QFile json(m_out.filePath(QStringLiteral("results.json")));
@@ -84,11 +100,7 @@ void TestBenchSmoke::everySceneRunsOnBothSides()
             QVERIFY2(result.value(QStringLiteral("median_ms")).toDouble() > 0, qPrintable(name + QLatin1Char(' ') + side));
         }
     }
-    const QSet<QString> expected{QStringLiteral("sprites-1000"), QStringLiteral("sprites-10000"),
-                                 QStringLiteral("sprites-50000"), QStringLiteral("rects-text"),
-                                 QStringLiteral("bridge-1000"), QStringLiteral("bridge-10000"),
-                                 QStringLiteral("physics-1000"), QStringLiteral("startup-2000")};
-    QCOMPARE(names, expected);
+    QCOMPARE(names, QSet<QString>(sceneNames.cbegin(), sceneNames.cend()));
 }
 
 void TestBenchSmoke::reportHoldsTogether()
