@@ -80,7 +80,7 @@ void EngineNodeItem::setup()
 engine::Node *EngineNodeItem::parentNodeForNode(const engine::NodePtr &intermediate) const
 {
     EngineWrapper *wrapper = engineWrapper();
-    if (!parent() || !wrapper)
+    if (!parentItem() || !wrapper)
         return m_rootLayer.lock().get();
     engine::Node *parentItemNode = wrapper->parentNodeFor(this);
     if (!parentItemNode)

@@ -19,8 +19,10 @@
 #include <QStyleHints>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QQuickWindow>
 #include <QTransform>
 #include <QtDebug>
+#include <utility>
 
 EngineWrapper::EngineWrapper(QQuickView &view, QObject *parent)
     : QObject(parent)
@@ -73,22 +75,31 @@ void EngineWrapper::windowSizeChanged()
 
 void EngineWrapper::createEngineTreeFromQmlTree(QObject *object)
 {
-    if (!treeBuildingEnabled || !object)
+    auto *item = qobject_cast<QQuickItem *>(object);
+    if (!treeBuildingEnabled || !item)
         return;
-    AbstractEngineNodeManager *manager = managerForItem(object);
-    if (!manager)
+    AbstractEngineNodeManager *manager = managerForItem(item);
+    if (!manager) {
+        // Nothing below is drawn yet; a child added later may change that.
+        watchUnmirroredSubtree(item);
         return;
-    if (!nodes.contains(object)) {
-        if (engine::NodePtr node = manager->createNodeFromItem(object, parentNodeFor(object)))
-            nodes.insert(object, node);
     }
-    if (!manager->shouldProcessChildren())
-        return;
-    const QObjectList children = object->children();
-    for (QObject *child : children) {
-        if (child->inherits("QQuickItem"))
-            createEngineTreeFromQmlTree(child);
+    if (const engine::NodePtr node = nodes.value(item)) {
+        moveNodeBelowMirroredParent(item, node);
+    } else if (engine::NodePtr created = manager->createNodeFromItem(item, parentNodeFor(item))) {
+        recordNode(item, created);
     }
+    if (!nodes.contains(item))
+        return;
+    if (item->inherits("QQuickItemView") && !itemViews.contains(item))
+        itemViews.append(item);
+    const bool processChildren = manager->shouldProcessChildren();
+    watchMirroredItem(item, processChildren);
+    if (!processChildren)
+        return;
+    const QList<QQuickItem *> children = mirroredChildrenOf(item);
+    for (QQuickItem *child : children)
+        createEngineTreeFromQmlTree(child);
 }
 
 AbstractEngineNodeManager *EngineWrapper::managerForItem(QObject *object) const
@@ -100,9 +111,53 @@ AbstractEngineNodeManager *EngineWrapper::managerForItem(QObject *object) const
     return nullptr;
 }
 
+void EngineWrapper::recordNode(QObject *item, const engine::NodePtr &node)
+{
+    nodes.insert(item, node);
+    itemsByNode.insert(node.get(), item);
+}
+
+namespace {
+
+QQuickItem *contentItemOfFlickable(const QQuickItem *item)
+{
+    if (!item || !item->inherits("QQuickFlickable"))
+        return nullptr;
+    return item->property("contentItem").value<QQuickItem *>();
+}
+
+} // namespace
+
+QQuickItem *EngineWrapper::mirroredParentOf(const QQuickItem *item)
+{
+    QQuickItem *parent = item->parentItem();
+    // The window's own root item is drawn by no node: the root layer stands for it.
+    if (!parent || (item->window() && parent == item->window()->contentItem()))
+        return nullptr;
+    QQuickItem *grandParent = parent->parentItem();
+    if (grandParent && contentItemOfFlickable(grandParent) == parent)
+        return grandParent;
+    return parent;
+}
+
+QList<QQuickItem *> EngineWrapper::mirroredChildrenOf(const QQuickItem *item)
+{
+    const QQuickItem *content = contentItemOfFlickable(item);
+    QList<QQuickItem *> children;
+    const QList<QQuickItem *> childItems = item->childItems();
+    for (QQuickItem *child : childItems) {
+        if (child == content)
+            children += content->childItems();
+        else
+            children.append(child);
+    }
+    return children;
+}
+
 engine::Node *EngineWrapper::parentNodeFor(const QObject *object) const
 {
-    QObject *parent = object->parent();
+    const auto *item = qobject_cast<const QQuickItem *>(object);
+    QQuickItem *parent = item ? mirroredParentOf(item) : nullptr;
     if (!parent)
         return nullptr;
     const engine::NodePtr parentNode = nodes.value(parent);
@@ -115,9 +170,274 @@ engine::Node *EngineWrapper::parentNodeFor(const QObject *object) const
     return parentNode.get();
 }
 
+engine::Node *EngineWrapper::attachmentNodeOf(engine::Node *node) const
+{
+    engine::Node *top = node;
+    while (top->parent() && top->parent() != rootLayer && !itemsByNode.contains(top->parent()))
+        top = top->parent();
+    return top;
+}
+
+bool EngineWrapper::moveNodeBelowMirroredParent(QQuickItem *item, const engine::NodePtr &node)
+{
+    QQuickItem *parent = mirroredParentOf(item);
+    if (culledDelegates.contains(item)) {
+        // A view's delegate comes back when the view draws it again.
+        if (parent && parent->inherits("QQuickItemView"))
+            return false;
+        culledDelegates.remove(item);
+        itemsOutOfVisualTree.insert(item);
+    }
+    engine::Node *top = attachmentNodeOf(node.get());
+    const bool outOfTree = itemsOutOfVisualTree.contains(item);
+    // A node item hangs its node in the tree itself, on its first frame.
+    if (!top->parent() && !outOfTree)
+        return false;
+    engine::Node *target = parent ? nodes.value(parent).get() : nullptr;
+    if (!target)
+        target = rootLayer;
+    if (!target || (top->parent() == target && !outOfTree))
+        return false;
+    if (parent && !nodes.contains(parent))
+        parentNodeFor(item); // the same warning as for a new node without a parent node
+    const engine::NodePtr keep = top->shared_from_this();
+    top->removeFromParent(false);
+    target->addChild(keep, keep->zOrder());
+    itemsOutOfVisualTree.remove(item);
+    return true;
+}
+
+void EngineWrapper::takeNodeOutOfTree(QQuickItem *item, const engine::NodePtr &node)
+{
+    engine::Node *top = attachmentNodeOf(node.get());
+    top->removeFromParent(false);
+    culledDelegates.remove(item);
+    itemsOutOfVisualTree.insert(item);
+}
+
+void EngineWrapper::restackChildNodesOf(QQuickItem *parent)
+{
+    const engine::NodePtr parentNode = nodes.value(parent);
+    if (!parentNode)
+        return;
+    // Among equal z the engine draws in insertion order, Qt Quick in stacking order: a child that
+    // was stacked below its older siblings must be drawn below them.
+    const QList<QQuickItem *> children = mirroredChildrenOf(parent);
+    for (QQuickItem *child : children) {
+        const engine::NodePtr node = nodes.value(child);
+        if (!node)
+            continue;
+        engine::Node *top = attachmentNodeOf(node.get());
+        if (top->parent() == parentNode.get())
+            parentNode->reorderChild(top, top->zOrder());
+    }
+}
+
+bool EngineWrapper::startWatching(QQuickItem *item, int watch)
+{
+    auto entry = watchedItems.find(item);
+    if (entry == watchedItems.end()) {
+        entry = watchedItems.insert(item, 0);
+        connect(item, &QObject::destroyed, this, [this, item] {
+            watchedItems.remove(item);
+            notedChanges.remove(item);
+        });
+    }
+    if (entry.value() & watch)
+        return false;
+    entry.value() |= watch;
+    return true;
+}
+
+void EngineWrapper::watchChildrenOf(QQuickItem *watched, QQuickItem *reportedParent)
+{
+    if (!startWatching(watched, ChildrenWatched))
+        return;
+    // Guarded from here: a content item may still report while its flickable is being destroyed.
+    connect(watched, &QQuickItem::childrenChanged, this, [this, parent = QPointer<QQuickItem>(reportedParent)] {
+        if (parent)
+            noteChange(parent, ChildrenWatched, parentsWithChangedChildren);
+    });
+}
+
+void EngineWrapper::watchMirroredItem(QQuickItem *item, bool childrenToo)
+{
+    if (startWatching(item, ParentWatched)) {
+        connect(item, &QQuickItem::parentChanged, this, [this, guarded = QPointer<QQuickItem>(item)] {
+            if (guarded)
+                noteChange(guarded, ParentWatched, itemsWithChangedParent);
+        });
+    }
+    if (!childrenToo)
+        return;
+    watchChildrenOf(item, item);
+    if (QQuickItem *content = contentItemOfFlickable(item))
+        watchChildrenOf(content, item);
+}
+
+void EngineWrapper::noteChange(QQuickItem *item, Watch kind, QList<QPointer<QQuickItem>> &pending)
+{
+    // One entry per item and kind, however many children a model adds at once.
+    int &noted = notedChanges[item];
+    if (noted & kind)
+        return;
+    noted |= kind;
+    pending.append(item);
+}
+
+void EngineWrapper::watchUnmirroredSubtree(QQuickItem *item)
+{
+    watchChildrenOf(item, item);
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        watchUnmirroredSubtree(child);
+}
+
+void EngineWrapper::mirrorVisualTreeChanges()
+{
+    // Deferred to the frame, so that delegates and created objects are complete when mirrored.
+    notedChanges.clear();
+    const QList<QPointer<QQuickItem>> moved = std::exchange(itemsWithChangedParent, {});
+    for (const QPointer<QQuickItem> &item : moved) {
+        if (item)
+            followParentChange(item);
+    }
+    const QList<QPointer<QQuickItem>> parents = std::exchange(parentsWithChangedChildren, {});
+    for (const QPointer<QQuickItem> &parent : parents) {
+        if (parent)
+            mirrorNewChildrenOf(parent);
+    }
+}
+
+void EngineWrapper::followParentChange(QQuickItem *item)
+{
+    const engine::NodePtr node = nodes.value(item);
+    if (!node)
+        return;
+    // Qt Quick draws an item without a parent item no longer; it may come back.
+    if (!item->parentItem()) {
+        takeNodeOutOfTree(item, node);
+        return;
+    }
+    QQuickItem *parent = mirroredParentOf(item);
+    if (parent && !nodes.contains(parent) && watchedItems.contains(parent))
+        mirrorNewChildrenOf(parent);
+    else if (moveNodeBelowMirroredParent(item, node) && parent)
+        restackChildNodesOf(parent);
+}
+
+void EngineWrapper::mirrorNewChildrenOf(QQuickItem *parent)
+{
+    if (!nodes.contains(parent)) {
+        // The parent drew nothing so far; the highest ancestor in the same state may draw now.
+        QQuickItem *top = parent;
+        for (QQuickItem *above = mirroredParentOf(top); above && !nodes.contains(above) && watchedItems.contains(above);
+             above = mirroredParentOf(top)) {
+            top = above;
+        }
+        createEngineTreeFromQmlTree(top);
+        return;
+    }
+    // New nodes go after their older siblings; only one stacked below an older one needs restacking.
+    bool nodesAdded = false;
+    bool restackNeeded = false;
+    const QList<QQuickItem *> children = mirroredChildrenOf(parent);
+    for (QQuickItem *child : children) {
+        if (const engine::NodePtr node = nodes.value(child)) {
+            const bool moved = moveNodeBelowMirroredParent(child, node);
+            restackNeeded |= nodesAdded && !moved;
+            nodesAdded |= moved;
+        } else {
+            createEngineTreeFromQmlTree(child);
+            nodesAdded |= nodes.contains(child);
+        }
+    }
+    if (restackNeeded)
+        restackChildNodesOf(parent);
+}
+
+namespace {
+
+// The part of the view's content, along the axis it scrolls, in which Qt Quick draws delegates; the
+// others it keeps for later but does not draw.
+struct DelegateRange
+{
+    bool horizontal = false;
+    qreal from = 0;
+    qreal to = 0;
+};
+
+DelegateRange delegateRangeOf(const QQuickItem *view, const QQuickItem *content)
+{
+    DelegateRange range;
+    range.horizontal = view->inherits("QQuickListView") ? view->property("orientation").toInt() == Qt::Horizontal
+                                                        : view->property("flow").toInt() == 1; // top to bottom
+    const QRectF viewport = view->mapRectToItem(content, QRectF(0, 0, view->width(), view->height()));
+    qreal before = view->property("displayMarginBeginning").toReal();
+    qreal after = view->property("displayMarginEnd").toReal();
+    const bool reversed = range.horizontal ? view->property("effectiveLayoutDirection").toInt() == Qt::RightToLeft
+                                           : view->property("verticalLayoutDirection").toInt() == 1; // bottom to top
+    if (reversed)
+        std::swap(before, after);
+    range.from = (range.horizontal ? viewport.left() : viewport.top()) - before;
+    range.to = (range.horizontal ? viewport.right() : viewport.bottom()) + after;
+    return range;
+}
+
+bool isDrawnDelegate(const QQuickItem *delegate, const DelegateRange &range)
+{
+    const qreal start = range.horizontal ? delegate->x() : delegate->y();
+    const qreal end = start + (range.horizontal ? delegate->width() : delegate->height());
+    return end >= range.from && start <= range.to;
+}
+
+bool isDelegateOf(const QQuickItem *view, const QQuickItem *item)
+{
+    for (const char *other : {"headerItem", "footerItem", "highlightItem"}) {
+        if (view->property(other).value<QQuickItem *>() == item)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void EngineWrapper::cullDelegatesOutsideItemViews()
+{
+    itemViews.removeAll(nullptr);
+    for (const QPointer<QQuickItem> &view : std::as_const(itemViews)) {
+        const engine::NodePtr viewNode = nodes.value(view);
+        const QQuickItem *content = contentItemOfFlickable(view);
+        if (!viewNode || !content)
+            continue;
+        const DelegateRange range = delegateRangeOf(view, content);
+        bool nodesAdded = false;
+        const QList<QQuickItem *> children = content->childItems();
+        for (QQuickItem *child : children) {
+            const engine::NodePtr node = nodes.value(child);
+            if (!node || !isDelegateOf(view, child))
+                continue;
+            engine::Node *top = attachmentNodeOf(node.get());
+            const bool drawn = isDrawnDelegate(child, range);
+            if (!drawn && top->parent() == viewNode.get()) {
+                top->removeFromParent(false);
+                culledDelegates.insert(child);
+            } else if (drawn && culledDelegates.remove(child)) {
+                viewNode->addChild(top->shared_from_this(), top->zOrder());
+                nodesAdded = true;
+            }
+        }
+        if (nodesAdded)
+            restackChildNodesOf(view);
+    }
+}
+
 void EngineWrapper::itemDestroyed(QObject *object)
 {
-    nodes.remove(object);
+    if (const engine::NodePtr node = nodes.take(object))
+        itemsByNode.remove(node.get());
+    itemsOutOfVisualTree.remove(object);
+    culledDelegates.remove(object);
     modifiedItems.remove(object);
 }
 
@@ -168,6 +488,8 @@ void EngineWrapper::updateModifiedItemsForEngine(float dt)
 {
     publishFrameRate();
     runScheduledUpdates(dt);
+    mirrorVisualTreeChanges();
+    cullDelegatesOutsideItemViews();
     applyModifiedItems();
 }
 
@@ -268,7 +590,7 @@ engine::NodePtr EngineWrapper::getNodeFromObject(QObject *item) const
 void EngineWrapper::setNodeFromObject(QQuickItem *item, const engine::NodePtr &node)
 {
     if (!nodes.value(item))
-        nodes.insert(item, node);
+        recordNode(item, node);
 }
 
 void EngineWrapper::connectItemSignals(QObject *object, AbstractEngineNodeManager *manager)
@@ -310,9 +632,12 @@ bool EngineWrapper::existsChildInheritingClassnameList(const QStringList &names,
         if (object->inherits(name.toLatin1().constData()))
             return true;
     }
-    const QObjectList children = object->children();
-    for (QObject *child : children) {
-        if (child->inherits("QQuickItem") && existsChildInheritingClassnameList(names, child))
+    auto *item = qobject_cast<QQuickItem *>(object);
+    if (!item)
+        return false;
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children) {
+        if (existsChildInheritingClassnameList(names, child))
             return true;
     }
     return false;

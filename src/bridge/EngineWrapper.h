@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QSizeF>
 #include <QStringList>
 
@@ -22,6 +23,11 @@ class QUrl;
 // Keeps the engine's node tree in step with the QML item tree: the first node manager that accepts an
 // item makes its node, and position, rotation and horizontal scale changes are queued per item and
 // applied once per frame. Published to documents as "engineWrapper".
+//
+// The tree mirrored is the visual one (parent items and child items): delegates of repeaters and
+// views, and items placed by a `parent:` assignment, have another object parent than the item they are
+// drawn in. Items that enter, leave or move within the visual tree of a mirrored document are followed
+// once per frame.
 class EngineWrapper : public QObject
 {
     Q_OBJECT
@@ -53,6 +59,12 @@ public:
     engine::NodePtr getNodeFromObject(QObject *item) const;
     // The node of the object's parent item; null, with a warning, when the parent has none.
     engine::Node *parentNodeFor(const QObject *object) const;
+    // The item whose node the item's node hangs below: its parent item, or the flickable whose content
+    // item the parent is. Null for the top item of a document.
+    static QQuickItem *mirroredParentOf(const QQuickItem *item);
+    // The items whose nodes hang below the item's node, in stacking order: a flickable's content item
+    // stands aside for its children, which the flickable's node places in content coordinates.
+    static QList<QQuickItem *> mirroredChildrenOf(const QQuickItem *item);
     // Keeps an existing node: an item is mirrored once.
     void setNodeFromObject(QQuickItem *item, const engine::NodePtr &node);
     const QList<AbstractEngineNodeManager *> &nodeManagers() const { return managers; }
@@ -99,6 +111,25 @@ Q_SIGNALS:
 
 private:
     AbstractEngineNodeManager *managerForItem(QObject *object) const;
+    void recordNode(QObject *item, const engine::NodePtr &node);
+    // The node that hangs in the parent's node for the item: its own, or one a manager put above it.
+    engine::Node *attachmentNodeOf(engine::Node *node) const;
+    // Follows a re-parenting; true when the node moved.
+    bool moveNodeBelowMirroredParent(QQuickItem *item, const engine::NodePtr &node);
+    void takeNodeOutOfTree(QQuickItem *item, const engine::NodePtr &node);
+    void restackChildNodesOf(QQuickItem *parent);
+
+    void watchMirroredItem(QQuickItem *item, bool childrenToo);
+    void watchUnmirroredSubtree(QQuickItem *item);
+    void watchChildrenOf(QQuickItem *watched, QQuickItem *reportedParent);
+    enum Watch { ChildrenWatched = 1, ParentWatched = 2 };
+    bool startWatching(QQuickItem *item, int watch);
+    void noteChange(QQuickItem *item, Watch kind, QList<QPointer<QQuickItem>> &pending);
+    void mirrorVisualTreeChanges();
+    void mirrorNewChildrenOf(QQuickItem *parent);
+    void followParentChange(QQuickItem *item);
+    // List and grid views keep delegates beyond their edges that Qt Quick does not draw.
+    void cullDelegatesOutsideItemViews();
     ModificationData &modificationFor(QQuickItem *item, const engine::NodePtr &node);
     void publishFrameRate();
     void runScheduledUpdates(float dt);
@@ -107,6 +138,16 @@ private:
     void sendMousePressForTouch(const engine::Touch &touch);
 
     QHash<QObject *, engine::NodePtr> nodes;
+    QHash<const engine::Node *, QObject *> itemsByNode;
+    // Mirrored items that left the visual tree: their nodes wait outside the engine's tree.
+    QSet<QObject *> itemsOutOfVisualTree;
+    QHash<QQuickItem *, int> watchedItems;
+    // Visual tree changes seen since the last frame, and which kinds each item has noted.
+    QList<QPointer<QQuickItem>> parentsWithChangedChildren;
+    QList<QPointer<QQuickItem>> itemsWithChangedParent;
+    QHash<QQuickItem *, int> notedChanges;
+    QList<QPointer<QQuickItem>> itemViews;
+    QSet<QObject *> culledDelegates;
     QList<AbstractEngineNodeManager *> managers;
     EngineScene *rootLayer = nullptr;
     QQuickView &view;
