@@ -7,8 +7,6 @@ Item {
     width: 960
     height: 640
 
-    // Made with createObject rather than a Repeater, so that each image is a child object of the
-    // container as well as a child item.
     Item {
         id: movers
         objectName: "movers"
