@@ -7,6 +7,7 @@
 #include <QOpenGLContext>
 #include <QPointer>
 #include <QtDebug>
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -14,18 +15,22 @@ namespace engine {
 
 namespace {
 
-// 16-bit indices address at most 65536 vertices; a longer run of quads is split into several calls.
-constexpr int maxQuadsPerDraw = 16384;
+// Plain OpenGL ES 2 has 16-bit indices only, which address 65536 vertices: a longer run of quads is split
+// there. With 32-bit indices (desktop GL, or the OES_element_index_uint extension) one call takes far more.
+constexpr int maxQuadsPerShortDraw = 16384;
+constexpr int maxQuadsPerWideDraw = 1 << 20;
+constexpr int initialIndexedQuads = 4096;
 
-std::vector<quint16> quadIndices()
+// Corners: 0 bottom-left, 1 bottom-right, 2 top-left, 3 top-right.
+template<typename Index>
+std::vector<Index> quadIndices(int quads)
 {
-    std::vector<quint16> indices;
-    indices.reserve(size_t(maxQuadsPerDraw) * 6);
-    for (int q = 0; q < maxQuadsPerDraw; ++q) {
-        const quint16 first = quint16(q * 4);
-        // corners: 0 bottom-left, 1 bottom-right, 2 top-left, 3 top-right
-        indices.insert(indices.end(), {first, quint16(first + 1), quint16(first + 2), quint16(first + 2),
-                                       quint16(first + 1), quint16(first + 3)});
+    std::vector<Index> indices;
+    indices.reserve(size_t(quads) * 6);
+    for (int q = 0; q < quads; ++q) {
+        const Index first = Index(q * 4);
+        indices.insert(indices.end(), {first, Index(first + 1), Index(first + 2), Index(first + 2),
+                                       Index(first + 1), Index(first + 3)});
     }
     return indices;
 }
@@ -48,12 +53,16 @@ struct Renderer::Impl
         std::unique_ptr<ShaderProgram> program;
         QOpenGLBuffer vertexBuffer{QOpenGLBuffer::VertexBuffer};
         QOpenGLBuffer indexBuffer{QOpenGLBuffer::IndexBuffer};
+        bool wideIndices = false;
+        int indexedQuads = 0;
     };
 
     bool ensureResources(QOpenGLContext *current);
     void bindVertexLayout();
     void applyBlend(BlendFunc blend);
     void applyScissor();
+    int maxQuadsPerDraw() const;
+    void ensureIndexedQuads(int quads);
 
     std::unique_ptr<GlResources> gl;
     QOpenGLFunctions *f = nullptr;
@@ -84,10 +93,31 @@ bool Renderer::Impl::ensureResources(QOpenGLContext *current)
     gl->vertexBuffer.create();
     gl->vertexBuffer.setUsagePattern(QOpenGLBuffer::DynamicDraw);
     gl->indexBuffer.create();
-    gl->indexBuffer.bind();
-    const std::vector<quint16> indices = quadIndices();
-    gl->indexBuffer.allocate(indices.data(), int(indices.size() * sizeof(quint16)));
+    gl->wideIndices = !current->isOpenGLES() || current->hasExtension(QByteArrayLiteral("GL_OES_element_index_uint"));
+    ensureIndexedQuads(initialIndexedQuads);
     return true;
+}
+
+int Renderer::Impl::maxQuadsPerDraw() const
+{
+    return gl && gl->wideIndices ? maxQuadsPerWideDraw : maxQuadsPerShortDraw;
+}
+
+// The index buffer grows with the longest run drawn so far, up to what one call can address.
+void Renderer::Impl::ensureIndexedQuads(int quads)
+{
+    if (quads <= gl->indexedQuads)
+        return;
+    const int capacity = std::min(std::max(quads, gl->indexedQuads * 2), maxQuadsPerDraw());
+    gl->indexBuffer.bind();
+    if (gl->wideIndices) {
+        const std::vector<quint32> indices = quadIndices<quint32>(capacity);
+        gl->indexBuffer.allocate(indices.data(), int(indices.size() * sizeof(quint32)));
+    } else {
+        const std::vector<quint16> indices = quadIndices<quint16>(capacity);
+        gl->indexBuffer.allocate(indices.data(), int(indices.size() * sizeof(quint16)));
+    }
+    gl->indexedQuads = capacity;
 }
 
 void Renderer::Impl::bindVertexLayout()
@@ -205,7 +235,7 @@ void Renderer::drawQuads(Texture *texture, BlendFunc blend, const Quad *quads, i
     d->batchTexture = source;
     d->batchBlend = blend;
     for (int i = 0; i < count; ++i) {
-        if (d->vertices.size() == size_t(maxQuadsPerDraw) * 4)
+        if (d->vertices.size() == size_t(d->maxQuadsPerDraw()) * 4)
             flush();
         d->vertices.insert(d->vertices.end(), quads[i].corners.begin(), quads[i].corners.end());
     }
@@ -248,9 +278,11 @@ void Renderer::flush()
     f->glActiveTexture(GL_TEXTURE0);
     f->glBindTexture(GL_TEXTURE_2D, textureId);
     d->applyBlend(d->batchBlend);
+    const int quads = int(d->vertices.size() / 4);
+    d->ensureIndexedQuads(quads);
     d->gl->vertexBuffer.allocate(d->vertices.data(), int(d->vertices.size() * sizeof(Vertex)));
-    const auto indexCount = GLsizei(d->vertices.size() / 4 * 6);
-    f->glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, nullptr);
+    f->glDrawElements(GL_TRIANGLES, GLsizei(quads * 6), d->gl->wideIndices ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                      nullptr);
     ++m_drawCalls;
     d->vertices.clear();
 }

@@ -281,7 +281,10 @@ void RendererTest::batching()
 
 void RendererTest::longRunIsSplitAndFullyDrawn()
 {
-    // More quads than 16-bit indices can address in one call: 100x200 one-pixel quads.
+    // More quads than 16-bit indices can address in one call: 100x200 one-pixel quads. Where the
+    // context has 32-bit indices they go out in one call, else they are split.
+    QOpenGLContext &context = m_gl->context();
+    const bool wideIndices = !context.isOpenGLES() || context.hasExtension("GL_OES_element_index_uint");
     TexturePtr texture = Texture::fromImage(filled(Qt::red));
     std::vector<Quad> quads;
     for (int y = 0; y < 200; ++y)
@@ -293,7 +296,7 @@ void RendererTest::longRunIsSplitAndFullyDrawn()
         r.drawQuads(texture.get(), BlendFunc::premultiplied(), quads.data(), int(quads.size()));
     });
     QCOMPARE(renderer.quadsLastFrame(), 20000);
-    QCOMPARE(renderer.drawCallsLastFrame(), 2);
+    QCOMPARE(renderer.drawCallsLastFrame(), wideIndices ? 1 : 2);
     COMPARE_PIXEL(image, 0, 0, QColor(Qt::red), 0);
     COMPARE_PIXEL(image, 50, 163, QColor(Qt::red), 0); // around the split
     COMPARE_PIXEL(image, 99, 199, QColor(Qt::red), 0);
