@@ -247,7 +247,8 @@ void AbstractEngineNodeManager::itemDestroyed(QObject *item)
     if (node) {
         if (node->parent()) {
             node->parent()->removeChild(node.get(), true);
-        } else if (item->parent() && wrapper.getNodeFromObject(item->parent())) {
+        } else if (item->parent() && wrapper.getNodeFromObject(item->parent())
+                   && !wrapper.hasNodeTakenOutOfTree(item)) {
             qCritical() << "ERROR: AbstractEngineNodeManager: the node to remove does not have a parent! that should "
                            "never happen, because it means the root object wanted to be deleted!";
         }

@@ -328,6 +328,8 @@ void EngineWrapper::followParentChange(QQuickItem *item)
 
 void EngineWrapper::mirrorNewChildrenOf(QQuickItem *parent)
 {
+    // Positioners and layouts place new children when polished, which a never-shown view never is.
+    parent->ensurePolished();
     if (!nodes.contains(parent)) {
         // The parent drew nothing so far; the highest ancestor in the same state may draw now.
         QQuickItem *top = parent;

@@ -65,6 +65,12 @@ public:
     // The items whose nodes hang below the item's node, in stacking order: a flickable's content item
     // stands aside for its children, which the flickable's node places in content coordinates.
     static QList<QQuickItem *> mirroredChildrenOf(const QQuickItem *item);
+    // Whether the item's node waits outside the engine's tree, because the item left the visual tree
+    // or is a delegate its view does not draw.
+    bool hasNodeTakenOutOfTree(QObject *item) const
+    {
+        return itemsOutOfVisualTree.contains(item) || culledDelegates.contains(item);
+    }
     // Keeps an existing node: an item is mirrored once.
     void setNodeFromObject(QQuickItem *item, const engine::NodePtr &node);
     const QList<AbstractEngineNodeManager *> &nodeManagers() const { return managers; }

@@ -135,6 +135,11 @@ void TestBridgeVisualTree::followsVisualTreeChanges_data()
                       "  Repeater { model: n; Rectangle { x: index * 10 } } }")
         << "node(0,0) {base(0,0) {color(0,0)}; base(10,0) {color(0,0)}; base(20,0) {color(0,0)}}"
         << "node(0,0) {base(0,0) {color(0,0)}}";
+    QTest::newRow("row lays out delegates added later")
+        << QByteArray("Row { property int n: 1; function change() { n = 3 }\n"
+                      "  Repeater { model: n; Rectangle { width: 4; height: 4 } } }")
+        << "node(0,0) {base(0,0) {color(0,0)}}"
+        << "node(0,0) {base(0,0) {color(0,0)}; base(4,0) {color(0,0)}; base(8,0) {color(0,0)}}";
     QTest::newRow("model grows from nothing below items that drew nothing")
         << QByteArray("Item { property int n: 0; function change() { n = 2 }\n"
                       "  Item { x: 3; Item { y: 4; Repeater { model: n; Rectangle { x: index } } } } }")
@@ -202,6 +207,15 @@ void TestBridgeVisualTree::itemLeavingVisualTreeIsNotDrawnUntilItComesBack()
     settle(fixture);
     QCOMPARE(fixture.describeRootLayer(), QStringLiteral("node(0,0) {node(1,0); base(2,0) {color(0,0)}}"));
     QCOMPARE(fixture.nodeOf(QStringLiteral("r")), node);
+
+    // Destroyed while out of the tree: nothing to take out, and no fault.
+    rect->setParentItem(nullptr);
+    settle(fixture);
+    MessageLog log;
+    delete rect;
+    QCOMPARE(log.messages, QStringList());
+    QVERIFY(!fixture.nodeOf(QStringLiteral("r")));
+    QCOMPARE(fixture.describeRootLayer(), QStringLiteral("node(0,0) {node(1,0)}"));
 }
 
 void TestBridgeVisualTree::delegateInsertedFirstIsStackedBelowOlderOnes()
