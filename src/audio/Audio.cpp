@@ -41,7 +41,7 @@ void Audio::setSource(const QUrl& url)
         setUnplayablePath(QString(), Null);
         return;
     }
-    const std::optional<QString> path = AudioSourceUrl::toEnginePath(url);
+    const std::optional<QString> path = AudioSourceUrl::toEnginePath(AudioSourceUrl::resolvedForDocument(this, url));
     if (!path) {
         qWarning().noquote() << "WARNING: BackgroundMusic: the url for Audio object"
                              << QStringLiteral("\"%1\"").arg(url.toString()) << "is not a file, no loading possible!";

@@ -1,5 +1,8 @@
 #include "audio/AudioSourceUrl.h"
 
+#include <QQmlContext>
+#include <QQmlEngine>
+
 namespace AudioSourceUrl {
 
 std::optional<QString> toEnginePath(const QUrl& url)
@@ -22,6 +25,12 @@ QUrl fromEnginePath(const QString& path)
         return url;
     }
     return QUrl::fromLocalFile(path);
+}
+
+QUrl resolvedForDocument(const QObject* player, const QUrl& url)
+{
+    const QQmlContext* context = qmlContext(player);
+    return context && url.isRelative() ? context->resolvedUrl(url) : url;
 }
 
 } // namespace AudioSourceUrl

@@ -45,7 +45,7 @@ void SoundEffect::setSource(const QUrl& url)
         setStatus(Null);
         return;
     }
-    const std::optional<QString> path = AudioSourceUrl::toEnginePath(url);
+    const std::optional<QString> path = AudioSourceUrl::toEnginePath(AudioSourceUrl::resolvedForDocument(this, url));
     if (!path) {
         setPath(url.path());
         setStatus(Error);

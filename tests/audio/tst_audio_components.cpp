@@ -36,6 +36,8 @@ private Q_SLOTS:
     void soundFollowsTheSoundSwitch_data();
     void soundFollowsTheSoundSwitch();
     void soundWithoutSettingsPlays();
+    void relativeSourcesResolveAgainstTheGameDocument_data();
+    void relativeSourcesResolveAgainstTheGameDocument();
     void musicStartsOnceTheSettingsAreLoaded_data();
     void musicStartsOnceTheSettingsAreLoaded();
     void musicSwitchPausesAndResumes();
@@ -136,6 +138,26 @@ Item {
     run(item.get(), QStringLiteral("sound.stop()"));
     QVERIFY(!run(item.get(), QStringLiteral("sound.playing")).toBool());
     QVERIFY(!run(item.get(), QStringLiteral("sound.userPlayState")).toBool());
+}
+
+void TestAudioComponents::relativeSourcesResolveAgainstTheGameDocument_data()
+{
+    QTest::addColumn<QByteArray>("declaration");
+    QTest::newRow("Sound") << QByteArray("Sound { id: player; source: \"tone.wav\" }");
+    QTest::newRow("BackgroundMusic") << QByteArray("BackgroundMusic { id: player; source: \"tone.ogg\"; autoPlay: false }");
+    QTest::newRow("SoundEffect") << QByteArray("SoundEffect { id: player; source: \"tone.wav\" }");
+}
+
+// A game names its sounds relative to its own document, as it does its images, wherever the file that
+// declares the player lives.
+void TestAudioComponents::relativeSourcesResolveAgainstTheGameDocument()
+{
+    QFETCH(QByteArray, declaration);
+    const QString document = QUrl::fromLocalFile(QStringLiteral(KELVO_TEST_DATA_DIR "/data/game.qml")).toString();
+    std::unique_ptr<QObject> item = m_fixture->create("Item {\n property alias player: player\n " + declaration + "\n}\n",
+                                                      document);
+    QVERIFY(item);
+    QCOMPARE(run(item.get(), QStringLiteral("player.status")).toInt(), 2 /* Ready */);
 }
 
 void TestAudioComponents::musicStartsOnceTheSettingsAreLoaded_data()
@@ -309,7 +331,7 @@ GameWindow {
     run(window.get(), QStringLiteral("music.source = 'qrc:/sounds/tone.ogg'; music.play(); music.pause(); "
                                      "music.play(); music.stop(); music.source = 'file:/no/such/track.ogg'"));
     QCOMPARE(run(window.get(), QStringLiteral("heard")).toStringList(),
-             (QStringList{"status 2", "source", "started", "paused", "resumed", "stopped", "status 3", "source"}));
+             (QStringList{"source", "status 2", "started", "paused", "resumed", "stopped", "source", "status 3"}));
 }
 
 void TestAudioComponents::playIfEnabledIsDeprecated_data()

@@ -7,7 +7,8 @@ import Kelvo 1.0
 Item {
     id: backgroundMusic
 
-    property alias source: audio.source
+    // Resolved against the document that names the file: Qt keeps a relative url as it is written.
+    property url source
     property alias playing: audio.playing
     property alias muted: audio.muted
     property alias volume: audio.volume
@@ -60,6 +61,7 @@ Item {
 
     Audio {
         id: audio
+        source: backgroundMusic.source.toString() === "" ? "" : Qt.resolvedUrl(backgroundMusic.source, backgroundMusic)
         onPaused: backgroundMusic.paused()
         onResumed: backgroundMusic.resumed()
         onStarted: backgroundMusic.started()

@@ -8,7 +8,8 @@ Item {
     id: sound
 
     property alias loops: effect.loops
-    property alias source: effect.source
+    // Resolved against the document that names the file: Qt keeps a relative url as it is written.
+    property url source
     property alias playing: effect.playing
     property alias muted: effect.muted
     property alias volume: effect.volume
@@ -40,6 +41,7 @@ Item {
 
     SoundEffect {
         id: effect
+        source: sound.source.toString() === "" ? "" : Qt.resolvedUrl(sound.source, sound)
     }
 
     Connections {
