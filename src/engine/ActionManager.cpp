@@ -20,8 +20,8 @@ void ActionManager::addAction(const ActionPtr &action, Node *target, bool paused
         qWarning("ActionManager: the action is already running; it is not started again");
         return;
     }
-    if (paused && !isTargetPaused(target))
-        m_pausedTargets.push_back(target);
+    if (paused)
+        m_pausedTargets.insert(target);
     m_entries.push_back(Entry{action, target});
     action->startWithTarget(target);
 }
@@ -53,8 +53,7 @@ void ActionManager::removeAllActionsFromTarget(Node *target)
 void ActionManager::forgetTarget(Node *target)
 {
     removeEntries(target, Action::InvalidTag, false);
-    m_pausedTargets.erase(std::remove(m_pausedTargets.begin(), m_pausedTargets.end(), target),
-                          m_pausedTargets.end());
+    m_pausedTargets.erase(target);
 }
 
 void ActionManager::removeAllActions()
@@ -99,19 +98,17 @@ int ActionManager::numberOfRunningActionsInTarget(const Node *target) const
 
 void ActionManager::pauseTarget(Node *target)
 {
-    if (!isTargetPaused(target))
-        m_pausedTargets.push_back(target);
+    m_pausedTargets.insert(target);
 }
 
 void ActionManager::resumeTarget(Node *target)
 {
-    m_pausedTargets.erase(std::remove(m_pausedTargets.begin(), m_pausedTargets.end(), target),
-                          m_pausedTargets.end());
+    m_pausedTargets.erase(target);
 }
 
 bool ActionManager::isTargetPaused(const Node *target) const
 {
-    return std::find(m_pausedTargets.begin(), m_pausedTargets.end(), target) != m_pausedTargets.end();
+    return m_pausedTargets.count(target) != 0;
 }
 
 // A removed entry may hold the last reference to a node whose destructor comes back here to forget

@@ -2,6 +2,7 @@
 
 #include "Action.h"
 
+#include <unordered_set>
 #include <vector>
 
 namespace engine {
@@ -39,7 +40,7 @@ private:
     void compact();
 
     std::vector<Entry> m_entries;
-    std::vector<Node *> m_pausedTargets;
+    std::unordered_set<const Node *> m_pausedTargets;
     bool m_updating = false;
 };
 
