@@ -152,8 +152,9 @@ void AbstractEngineNodeManager::connectOpacityChangedSignals(QQuickItem *item)
 
 void AbstractEngineNodeManager::forwardAncestorOpacityChanges(QQuickItem *item)
 {
+    // Unique: called again for the new ancestors when the item is re-parented.
     for (QQuickItem *ancestor = item->parentItem(); ancestor; ancestor = ancestor->parentItem())
-        connect(ancestor, &QQuickItem::opacityChanged, item, &QQuickItem::opacityChanged);
+        connect(ancestor, &QQuickItem::opacityChanged, item, &QQuickItem::opacityChanged, Qt::UniqueConnection);
 }
 
 qreal AbstractEngineNodeManager::effectiveOpacity(const QQuickItem *item)

@@ -204,7 +204,20 @@ bool EngineWrapper::moveNodeBelowMirroredParent(QQuickItem *item, const engine::
     top->removeFromParent(false);
     target->addChild(keep, keep->zOrder());
     itemsOutOfVisualTree.remove(item);
+    followNewAncestorsOpacity(item);
     return true;
+}
+
+void EngineWrapper::followNewAncestorsOpacity(QQuickItem *item)
+{
+    // The effective opacity of the item and of everything below it now comes from other ancestors.
+    if (nodes.contains(item)) {
+        AbstractEngineNodeManager::forwardAncestorOpacityChanges(item);
+        Q_EMIT item->opacityChanged();
+    }
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        followNewAncestorsOpacity(child);
 }
 
 void EngineWrapper::takeNodeOutOfTree(QQuickItem *item, const engine::NodePtr &node)

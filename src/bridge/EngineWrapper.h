@@ -122,6 +122,7 @@ private:
     engine::Node *attachmentNodeOf(engine::Node *node) const;
     // Follows a re-parenting; true when the node moved.
     bool moveNodeBelowMirroredParent(QQuickItem *item, const engine::NodePtr &node);
+    void followNewAncestorsOpacity(QQuickItem *item);
     void takeNodeOutOfTree(QQuickItem *item, const engine::NodePtr &node);
     void restackChildNodesOf(QQuickItem *parent);
 

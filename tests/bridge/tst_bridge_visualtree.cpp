@@ -28,6 +28,7 @@ private Q_SLOTS:
     void followsVisualTreeChanges();
     void itemLeavingVisualTreeIsNotDrawnUntilItComesBack();
     void delegateInsertedFirstIsStackedBelowOlderOnes();
+    void reparentedItemTakesItsNewAncestorsOpacity();
     void scrolledViewDrawsOnlyDelegatesInView_data();
     void scrolledViewDrawsOnlyDelegatesInView();
     void destroyedFlickableLeavesNothingPending();
@@ -216,6 +217,23 @@ void TestBridgeVisualTree::itemLeavingVisualTreeIsNotDrawnUntilItComesBack()
     QCOMPARE(log.messages, QStringList());
     QVERIFY(!fixture.nodeOf(QStringLiteral("r")));
     QCOMPARE(fixture.describeRootLayer(), QStringLiteral("node(0,0) {node(1,0)}"));
+}
+
+void TestBridgeVisualTree::reparentedItemTakesItsNewAncestorsOpacity()
+{
+    BridgeFixture fixture;
+    fixture.mirror("Item { Item { id: dim; objectName: \"dim\"; opacity: 0.5 }\n"
+                   "  Rectangle { id: moved; objectName: \"moved\"; Rectangle { objectName: \"inner\" } } }");
+    const auto drawnOpacity = [&fixture](const char *name) {
+        return int(fixture.nodeOf(QLatin1String(name))->children().front()->opacity());
+    };
+    QCOMPARE(drawnOpacity("inner"), 255);
+    fixture.item(QStringLiteral("moved"))->setParentItem(fixture.item(QStringLiteral("dim")));
+    settle(fixture);
+    QCOMPARE(drawnOpacity("moved"), 127);
+    QCOMPARE(drawnOpacity("inner"), 127);
+    fixture.item(QStringLiteral("dim"))->setOpacity(0.25);
+    QCOMPARE(drawnOpacity("inner"), 63);
 }
 
 void TestBridgeVisualTree::delegateInsertedFirstIsStackedBelowOlderOnes()
