@@ -149,6 +149,12 @@ void TestBridgeVisualTree::followsVisualTreeChanges_data()
         << QByteArray("Rectangle { id: root; function change() { maker.createObject(root, { x: 7 }) }\n"
                       "  Component { id: maker; Rectangle { Rectangle { y: 2 } } } }")
         << "base(0,0) {color(0,0)}" << "base(0,0) {color(0,0); base(7,0) {color(0,0); base(0,-2) {color(0,0)}}}";
+    QTest::newRow("loader switching to another component")
+        << QByteArray("Loader { id: loader; function change() { loader.sourceComponent = second }\n"
+                      "  sourceComponent: first\n"
+                      "  Component { id: first; Rectangle { x: 1 } }\n"
+                      "  Component { id: second; Text { x: 2; text: \"b\" } } }")
+        << "node(0,0) {base(1,0) {color(0,0)}}" << "node(0,0) {base(2,0) {label(0,0)}}";
     QTest::newRow("re-parented item moves its node, children and all")
         << QByteArray("Item { function change() { moved.parent = b }\n"
                       "  Item { x: 1; Rectangle { id: moved; x: 5; Rectangle { } } }\n"
