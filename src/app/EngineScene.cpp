@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QQuickView>
+#include <private/qquickwindow_p.h>
 
 EngineScene::EngineScene() = default;
 
@@ -69,6 +70,10 @@ void EngineScene::update(float dt)
         return;
     if (m_animationDriver)
         m_animationDriver->advanceFrame(dt);
+    // Qt Quick lays out positioners, layouts and text when it polishes, which it does only before it renders:
+    // the view never renders, so the frame does it.
+    if (m_view)
+        QQuickWindowPrivate::get(m_view)->polishItems();
     if (m_wrapper)
         m_wrapper->updateModifiedItemsForEngine(dt);
     if (auto *viewer = qobject_cast<FpsQMLViewer *>(m_view.data()))

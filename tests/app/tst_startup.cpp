@@ -84,6 +84,7 @@ private Q_SLOTS:
     void backgroundAndForegroundActOncePerChange();
     void frameTickAdvancesAnimationsByGameTime();
     void frameTickDeliversQueuedCallsAndDeferredDeletions();
+    void frameTickLaysOutPositioners();
     void keysSentToTheViewReachTheDocument();
     void quitFromTheDocumentEndsTheEngine();
     void numericLocaleIsC();
@@ -331,6 +332,23 @@ void TestStartup::frameTickDeliversQueuedCallsAndDeferredDeletions()
     stepFrames(1);
     QVERIFY(queuedCallRan);
     QVERIFY(released.isNull());
+}
+
+// Qt Quick lays out positioners when it polishes its items, which it would do only when it renders.
+void TestStartup::frameTickLaysOutPositioners()
+{
+    auto application = start(fixtures + QStringLiteral("positioner"));
+    QQuickItem *root = application->declarativeView()->rootObject();
+    auto *first = root->findChild<QQuickItem *>(QStringLiteral("first"));
+    auto *second = root->findChild<QQuickItem *>(QStringLiteral("second"));
+    QVERIFY(first && second);
+    stepFrames(1);
+    QCOMPARE(second->x(), 60.0);
+
+    first->setWidth(80);
+    stepFrames(1);
+    QCOMPARE(second->x(), 90.0);
+    QCOMPARE(application->engineWrapper()->getNodeFromObject(second)->position().x(), 90.0);
 }
 
 void TestStartup::keysSentToTheViewReachTheDocument()
