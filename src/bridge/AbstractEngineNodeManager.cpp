@@ -147,14 +147,15 @@ void AbstractEngineNodeManager::insertNodeWithObjectAsKey(QObject *item, const e
 void AbstractEngineNodeManager::connectOpacityChangedSignals(QQuickItem *item)
 {
     connect(item, &QQuickItem::opacityChanged, this, [this, item] { itemOpacityChanged(item); });
-    forwardAncestorOpacityChanges(item);
+    forwardAncestorOpacityChanges(item, Qt::AutoConnection);
 }
 
-void AbstractEngineNodeManager::forwardAncestorOpacityChanges(QQuickItem *item)
+// A re-parented item asks again with Qt::UniqueConnection. New items must not: the check walks every
+// connection of an ancestor's signal, and a parent of thousands of children would make that quadratic.
+void AbstractEngineNodeManager::forwardAncestorOpacityChanges(QQuickItem *item, Qt::ConnectionType type)
 {
-    // Unique: called again for the new ancestors when the item is re-parented.
     for (QQuickItem *ancestor = item->parentItem(); ancestor; ancestor = ancestor->parentItem())
-        connect(ancestor, &QQuickItem::opacityChanged, item, &QQuickItem::opacityChanged, Qt::UniqueConnection);
+        connect(ancestor, &QQuickItem::opacityChanged, item, &QQuickItem::opacityChanged, type);
 }
 
 qreal AbstractEngineNodeManager::effectiveOpacity(const QQuickItem *item)

@@ -44,7 +44,7 @@ public:
     // The item's "vertexZ", when it has one other than 0; a high value is reported under `reporter`'s name.
     static void applyVertexZ(QObject *item, engine::Node *node, const char *reporter);
     // An ancestor's opacity change reaches the item as its own opacityChanged().
-    static void forwardAncestorOpacityChanges(QQuickItem *item);
+    static void forwardAncestorOpacityChanges(QQuickItem *item, Qt::ConnectionType type);
 
     // What the item's change signals lead to; each is told the item that changed.
     virtual void itemSizeChanged(QQuickItem *item);

@@ -115,7 +115,7 @@ void EngineNodeItem::applyItemPropertiesToNode()
 void EngineNodeItem::connectOpacityChangedSignals()
 {
     connect(this, SIGNAL(opacityChanged()), this, SLOT(itemOpacityChanged()));
-    AbstractEngineNodeManager::forwardAncestorOpacityChanges(this);
+    AbstractEngineNodeManager::forwardAncestorOpacityChanges(this, Qt::AutoConnection);
 }
 
 void EngineNodeItem::itemVisibleChanged()

@@ -212,7 +212,7 @@ void EngineWrapper::followNewAncestorsOpacity(QQuickItem *item)
 {
     // The effective opacity of the item and of everything below it now comes from other ancestors.
     if (nodes.contains(item)) {
-        AbstractEngineNodeManager::forwardAncestorOpacityChanges(item);
+        AbstractEngineNodeManager::forwardAncestorOpacityChanges(item, Qt::UniqueConnection);
         Q_EMIT item->opacityChanged();
     }
     const QList<QQuickItem *> children = item->childItems();
