@@ -10,4 +10,8 @@ function(kelvo_add_test name)
     add_test(NAME ${name} COMMAND ${name})
     set(env "QT_QPA_PLATFORM=xcb" "QML_NO_TOUCH_COMPRESSION=1" "SDL_AUDIODRIVER=dummy" ${T_ENV})
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "${env}" TIMEOUT 300)
+    # The disk audio driver mixes in real time: alone, a busy machine cannot starve it of the time it measures.
+    if("SDL_AUDIODRIVER=disk" IN_LIST T_ENV)
+        set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+    endif()
 endfunction()
