@@ -13,22 +13,10 @@
 #include <QtTest>
 
 using namespace engine;
+using rendertest::quarters;
 using rendertest::pixelAt;
 
 namespace {
-
-// Top-left red, top-right green, bottom-left blue, bottom-right white.
-QImage quarters(int side)
-{
-    QImage image(side, side, QImage::Format_ARGB32);
-    QPainter p(&image);
-    const int h = side / 2;
-    p.fillRect(0, 0, h, h, Qt::red);
-    p.fillRect(h, 0, h, h, Qt::green);
-    p.fillRect(0, h, h, h, Qt::blue);
-    p.fillRect(h, h, h, h, Qt::white);
-    return image;
-}
 
 TexturePtr solidTexture(const QColor &color)
 {

@@ -9,6 +9,7 @@
 #include <functional>
 
 using namespace engine;
+using rendertest::quarters;
 using rendertest::rectQuad;
 
 namespace {
@@ -32,19 +33,6 @@ QImage drawFrame(const QSize &size, Color4B clear, const std::function<void(Rend
 {
     Renderer renderer;
     return drawFrame(renderer, size, size, clear, draw);
-}
-
-// Four quarters: top-left red, top-right green, bottom-left blue, bottom-right white (top row first).
-QImage quarters(int side)
-{
-    QImage image(side, side, QImage::Format_ARGB32);
-    QPainter p(&image);
-    const int h = side / 2;
-    p.fillRect(0, 0, h, h, Qt::red);
-    p.fillRect(h, 0, h, h, Qt::green);
-    p.fillRect(0, h, h, h, Qt::blue);
-    p.fillRect(h, h, h, h, Qt::white);
-    return image;
 }
 
 QImage filled(const QColor &color, int side = 4)

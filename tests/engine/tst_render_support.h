@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QPainter>
 #include <QRectF>
 #include <QtTest>
 #include <memory>
@@ -35,6 +36,19 @@ private:
     QOffscreenSurface m_surface;
     QOpenGLContext m_context;
 };
+
+// Four quarters: top-left red, top-right green, bottom-left blue, bottom-right white (top row first).
+inline QImage quarters(int side)
+{
+    QImage image(side, side, QImage::Format_ARGB32);
+    QPainter p(&image);
+    const int h = side / 2;
+    p.fillRect(0, 0, h, h, Qt::red);
+    p.fillRect(h, 0, h, h, Qt::green);
+    p.fillRect(0, h, h, h, Qt::blue);
+    p.fillRect(h, h, h, h, Qt::white);
+    return image;
+}
 
 // A quad covering `rect` (y up) showing `uv` of its texture (v = 0 at the picture's top row).
 inline engine::Quad rectQuad(const QRectF &rect, engine::Color4B color = {},
