@@ -304,6 +304,10 @@ void RoadOfOneEvent::followTheFallToTheGround(QObject *ball)
                  qPrintable(QStringLiteral("frame %1: node at %2, item at %3")
                                 .arg(frames)
                                 .arg(text(node->position()), text(ballItem->position()))));
+        // Frames step faster than the device mixes: let it write some of the fall, so that the silence
+        // before the contact is really listened to.
+        if (frames == 10)
+            QTRY_VERIFY_WITH_TIMEOUT(fileSize(m_audioFile) > m_quietFrom, 5000);
         if (contacts.isEmpty()) {
             QVERIFY2(ballItem->y() > lastY, qPrintable(QStringLiteral("frame %1: y %2 after %3").arg(frames).arg(ballItem->y()).arg(lastY)));
             QVERIFY(!bounceEffect->isPlaying());
