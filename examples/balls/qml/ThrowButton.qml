@@ -20,10 +20,10 @@ Item {
 
     Text {
         id: label
-        x: 46
+        x: 42
         y: picture.y + 9
         color: "white"
-        font.pixelSize: 16
+        font.pixelSize: 14
         font.bold: true
         text: "THROW"
     }
