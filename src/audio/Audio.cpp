@@ -26,7 +26,10 @@ AudioEngine& Audio::audioEngine()
 {
     // Connected on use: the shared engine may have been ended and started again.
     AudioEngine& engine = AudioEngine::instance();
-    connect(&engine, &AudioEngine::backgroundMusicVolumeChanged, this, &Audio::onMusicVolumeChanged, Qt::UniqueConnection);
+    if (m_connectedEngine == &engine)
+        return engine;
+    m_connectedEngine = &engine;
+    connect(&engine, &AudioEngine::backgroundMusicVolumeChanged, this, &Audio::onMusicVolumeChanged);
     return engine;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/AudioEngine.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 
 // The background music: one track, always looping. Only one Audio plays at a time; while one
@@ -72,4 +73,5 @@ private:
     bool m_autoLoad = true;
     bool m_paused = false;
     bool m_reportedMuted = false;
+    QPointer<engine::AudioEngine> m_connectedEngine;
 };

@@ -28,8 +28,11 @@ AudioEngine& SoundEffect::audioEngine()
 {
     // Connected on use: the shared engine may have been ended and started again.
     AudioEngine& engine = AudioEngine::instance();
-    connect(&engine, &AudioEngine::effectFinished, this, &SoundEffect::onEffectFinished, Qt::UniqueConnection);
-    connect(&engine, &AudioEngine::effectsVolumeChanged, this, &SoundEffect::onEffectsVolumeChanged, Qt::UniqueConnection);
+    if (m_connectedEngine == &engine)
+        return engine;
+    m_connectedEngine = &engine;
+    connect(&engine, &AudioEngine::effectFinished, this, &SoundEffect::onEffectFinished);
+    connect(&engine, &AudioEngine::effectsVolumeChanged, this, &SoundEffect::onEffectsVolumeChanged);
     return engine;
 }
 

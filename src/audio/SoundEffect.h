@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 
 // A short, low-latency sound, any number at a time. Every play is kept until it ends, so
@@ -73,5 +74,6 @@ private:
     Status m_status = Null;
     bool m_playing = false;
     bool m_reportedMuted = false;
+    QPointer<engine::AudioEngine> m_connectedEngine;
     QList<Instance> m_instances;
 };
