@@ -14,6 +14,12 @@
 #include "bridge/SpriteImageItem.h"
 #include "bridge/SpriteItem.h"
 #include "bridge/VisualItemPropertyObserver.h"
+#include "input/AccelerometerItem.h"
+#include "input/AccelerometerReading.h"
+#include "input/MultiTouch.h"
+#include "input/MultiTouchArea.h"
+#include "input/MultiTouchEvent.h"
+#include "input/TextInputItem.h"
 #include "physics/Box2DPlugin.h"
 #include "services/System.h"
 #include "storage/StorageWriter.h"
@@ -73,4 +79,17 @@ void KelvoTypeRegistry::registerAudioTypes()
 {
     qmlRegisterType<Audio>(moduleUri, 1, 0, "Audio");
     qmlRegisterType<SoundEffect>(moduleUri, 1, 0, "SoundEffect");
+}
+
+void KelvoTypeRegistry::registerInputTypes()
+{
+    qmlRegisterType<MultiTouchArea>(moduleUri, 1, 0, "MultiTouchArea");
+    qmlRegisterUncreatableType<MultiTouch>(moduleUri, 1, 0, "MultiTouch",
+                                           QStringLiteral("MultiTouch is the settings object of a MultiTouchArea"));
+    qmlRegisterUncreatableType<MultiTouchEvent>(moduleUri, 1, 0, "MultiTouchEvent",
+                                                QStringLiteral("MultiTouchEvent is made by a MultiTouchArea"));
+    qmlRegisterType<AccelerometerItem>(moduleUri, 1, 0, "Accelerometer");
+    qmlRegisterUncreatableType<AccelerometerReading>(moduleUri, 1, 0, "AccelerometerReading",
+                                                     QStringLiteral("AccelerometerReading is made by an Accelerometer"));
+    qmlRegisterType<TextInputItem>(moduleUri, 1, 0, "TextInputItem");
 }
