@@ -142,6 +142,9 @@ void TestTextInput::enterAcceptsOnceAndClosingDoesNot()
 void TestTextInput::widthSetOnTheItemIsAMinimum()
 {
     QCOMPARE(m_field->width(), 100.0);
+    const qreal lineHeight = m_field->textField()->contentSize().height();
+    QVERIFY(lineHeight > 0);
+    QCOMPARE(m_field->height(), lineHeight); // only a width was set: a line high
     m_field->setText(QStringLiteral("a"));
     QCOMPARE(m_field->width(), 100.0);
     m_field->setText(QStringLiteral("a rather longer name than fits"));

@@ -43,17 +43,18 @@ Image {
         thumb.y = 0
     }
 
-    Image {
-        id: thumb
-        objectName: "thumbImage"
-        width: 2 * joystick.thumbRadius
-        height: 2 * joystick.thumbRadius
-        // Placed so that its position (0, 0) is the stick's centre.
-        transform: Translate {
-            x: -thumb.width / 2 + joystick.width / 2
-            y: -thumb.height / 2 + joystick.width / 2
+    // Offsets the thumb so that its position (0, 0) is the stick's centre.
+    Item {
+        x: joystick.width / 2 - thumb.width / 2
+        y: joystick.width / 2 - thumb.height / 2
+
+        Image {
+            id: thumb
+            objectName: "thumbImage"
+            width: 2 * joystick.thumbRadius
+            height: 2 * joystick.thumbRadius
+            Component.onCompleted: console.log("thumb width:", width)
         }
-        Component.onCompleted: console.log("thumb width:", width)
     }
 
     MultiTouchArea {
