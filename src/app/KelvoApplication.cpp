@@ -1,11 +1,11 @@
 #include "app/KelvoApplication.h"
 
 #include "app/FpsQMLViewer.h"
-#include "app/FrameAnimationDriver.h"
 #include "app/KelvoEngineApp.h"
 #include "app/KelvoTypeRegistry.h"
 #include "bridge/EngineWrapper.h"
 #include "engine/Director.h"
+#include "frame/FrameAnimationDriver.h"
 #include "services/KelvoFileUtils.h"
 #include "services/System.h"
 #include "storage/KelvoTranslation.h"

@@ -2,7 +2,6 @@
 
 #include "app/ContentScaleFactorObject.h"
 #include "app/GameWindowItem.h"
-#include "app/KelvoScheduler.h"
 #include "audio/Audio.h"
 #include "audio/SoundEffect.h"
 #include "bridge/ChildrenInitialisationObserver.h"
@@ -14,6 +13,7 @@
 #include "bridge/SpriteImageItem.h"
 #include "bridge/SpriteItem.h"
 #include "bridge/VisualItemPropertyObserver.h"
+#include "frame/KelvoScheduler.h"
 #include "physics/Box2DPlugin.h"
 #include "services/System.h"
 #include "storage/StorageWriter.h"
