@@ -7,10 +7,9 @@
 #include "EngineSpriteManager.h"
 #include "EngineTextManager.h"
 #include "InputEventSender.h"
-#include "app/FrameAnimationDriver.h" // EngineScene.h needs it complete for its QPointer
-#include "app/EngineScene.h"
-#include "app/KelvoScheduler.h"
+#include "bridge/EngineScene.h"
 #include "engine/Director.h"
+#include "frame/KelvoScheduler.h"
 #include "services/KelvoFileUtils.h"
 
 #include <QDateTime>
