@@ -7,6 +7,7 @@
 #include "EngineSpriteManager.h"
 #include "EngineTextManager.h"
 #include "InputEventSender.h"
+#include "ItemClipFollower.h"
 #include "app/FrameAnimationDriver.h" // EngineScene.h needs it complete for its QPointer
 #include "app/EngineScene.h"
 #include "app/KelvoScheduler.h"
@@ -88,6 +89,7 @@ void EngineWrapper::createEngineTreeFromQmlTree(QObject *object)
         moveNodeBelowMirroredParent(item, node);
     } else if (engine::NodePtr created = manager->createNodeFromItem(item, parentNodeFor(item))) {
         recordNode(item, created);
+        ItemClipFollower::follow(item, created, manager);
     }
     if (!nodes.contains(item))
         return;
