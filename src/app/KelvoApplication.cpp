@@ -7,6 +7,7 @@
 #include "bridge/EngineWrapper.h"
 #include "engine/Director.h"
 #include "services/KelvoFileUtils.h"
+#include "services/NativeUtils.h"
 #include "services/System.h"
 #include "storage/KelvoTranslation.h"
 
@@ -121,6 +122,8 @@ void KelvoApplication::init()
                                                QStringLiteral("Creation of FileUtils is not allowed, this is set by "
                                                               "the system and only exists once in the application."));
     context->setContextProperty(QStringLiteral("KelvoApplication"), this);
+    m_nativeUtils = new NativeUtils(m_view->engine(), this);
+    context->setContextProperty(QStringLiteral("nativeUtils"), m_nativeUtils);
 
     m_view->setOrientation(QmlApplicationViewer::ScreenOrientation(m_system->screenOrientation()));
     setEngineRendererEnabled(true);
@@ -206,6 +209,8 @@ void KelvoApplication::registerDeclarativeItems()
     m_view->rootContext()->setContextProperty(QStringLiteral("system"), m_system);
     KelvoTypeRegistry::registerSystemTypes();
     KelvoTypeRegistry::registerAudioTypes();
+    KelvoTypeRegistry::registerServiceTypes();
+    KelvoTypeRegistry::registerMediaTypes();
 }
 
 int KelvoApplication::startApplication()

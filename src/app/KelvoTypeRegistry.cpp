@@ -15,6 +15,9 @@
 #include "bridge/SpriteItem.h"
 #include "bridge/VisualItemPropertyObserver.h"
 #include "physics/Box2DPlugin.h"
+#include "media/VideoViewItem.h"
+#include "services/DownloadablePackageItem.h"
+#include "services/NativeUtils.h"
 #include "services/System.h"
 #include "storage/StorageWriter.h"
 
@@ -73,4 +76,15 @@ void KelvoTypeRegistry::registerAudioTypes()
 {
     qmlRegisterType<Audio>(moduleUri, 1, 0, "Audio");
     qmlRegisterType<SoundEffect>(moduleUri, 1, 0, "SoundEffect");
+}
+
+void KelvoTypeRegistry::registerServiceTypes()
+{
+    qmlRegisterUncreatableType<NativeUtils>(moduleUri, 1, 0, "NativeUtils", singletonMessage("NativeUtils"));
+    qmlRegisterType<DownloadablePackageItem>(moduleUri, 1, 0, "DownloadablePackage");
+}
+
+void KelvoTypeRegistry::registerMediaTypes()
+{
+    qmlRegisterType<VideoViewItem>(moduleUri, 1, 0, "Video");
 }
