@@ -72,7 +72,11 @@ void DesktopNativeHost::showNext()
     m_current = dialog;
     m_currentHandle = request.handle;
     QObject::connect(dialog, &QDialog::finished, dialog, [this, request, dialog](int result) {
-        finish(request, dialog, result == QDialog::Accepted);
+        // A message box finishes with the button it was closed with, not with Accepted.
+        bool accepted = result == QDialog::Accepted;
+        if (auto *box = qobject_cast<QMessageBox *>(dialog))
+            accepted = box->clickedButton() && box->buttonRole(box->clickedButton()) == QMessageBox::AcceptRole;
+        finish(request, dialog, accepted);
     });
     dialog->open();
 }
