@@ -57,6 +57,17 @@ void VideoViewItem::setup()
     m_sprite->setVisible(false);
     if (engine::NodePtr node = getEngineNode())
         node->addChild(m_sprite);
+    itemOpacityChanged();
+}
+
+void VideoViewItem::itemOpacityChanged()
+{
+    if (!m_sprite)
+        return;
+    qreal opacity = 1;
+    for (const QQuickItem *item = this; item; item = item->parentItem())
+        opacity *= item->opacity();
+    m_sprite->setOpacity(uint8_t(qBound(0, qRound(opacity * 255), 255)));
 }
 
 void VideoViewItem::setSource(const QUrl &source)

@@ -55,6 +55,8 @@ public Q_SLOTS:
     void play();
     void pause();
     void stop();
+    // The item's opacity times its ancestors', on the picture.
+    void itemOpacityChanged();
 
 Q_SIGNALS:
     void sourceChanged();
