@@ -20,6 +20,9 @@
 #include "physics/Box2DPlugin.h"
 #include "physics/Box2DWorld.h"
 #include "services/KelvoFileUtils.h"
+#include "media/VideoViewItem.h"
+#include "services/DownloadablePackageItem.h"
+#include "services/NativeUtils.h"
 #include "services/System.h"
 #include "storage/KelvoTranslation.h"
 #include "storage/StorageWriter.h"
@@ -46,6 +49,8 @@ void KelvoTypeRegistry::registerAll()
     registerImageOverride();
     registerSystemTypes();
     registerAudioTypes();
+    registerServiceTypes();
+    registerMediaTypes();
 }
 
 QList<KelvoTypeRegistry::ContextProperty> KelvoTypeRegistry::contextProperties()
@@ -109,4 +114,15 @@ void KelvoTypeRegistry::registerAudioTypes()
 {
     qmlRegisterType<Audio>(moduleUri, 1, 0, "Audio");
     qmlRegisterType<SoundEffect>(moduleUri, 1, 0, "SoundEffect");
+}
+
+void KelvoTypeRegistry::registerServiceTypes()
+{
+    qmlRegisterUncreatableType<NativeUtils>(moduleUri, 1, 0, "NativeUtils", singletonMessage("NativeUtils"));
+    qmlRegisterType<DownloadablePackageItem>(moduleUri, 1, 0, "DownloadablePackage");
+}
+
+void KelvoTypeRegistry::registerMediaTypes()
+{
+    qmlRegisterType<VideoViewItem>(moduleUri, 1, 0, "Video");
 }

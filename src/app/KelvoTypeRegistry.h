@@ -31,4 +31,6 @@ public:
     // The singletons, which documents reach only through their context properties.
     static void registerSystemTypes();
     static void registerAudioTypes();
+    static void registerServiceTypes();
+    static void registerMediaTypes();
 };
