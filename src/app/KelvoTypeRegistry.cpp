@@ -17,6 +17,12 @@
 #include "bridge/SpriteItem.h"
 #include "bridge/VisualItemPropertyObserver.h"
 #include "frame/KelvoScheduler.h"
+#include "input/AccelerometerItem.h"
+#include "input/AccelerometerReading.h"
+#include "input/MultiTouch.h"
+#include "input/MultiTouchArea.h"
+#include "input/MultiTouchEvent.h"
+#include "input/TextInputItem.h"
 #include "physics/Box2DPlugin.h"
 #include "physics/Box2DWorld.h"
 #include "services/KelvoFileUtils.h"
@@ -51,6 +57,7 @@ void KelvoTypeRegistry::registerAll()
     registerAudioTypes();
     registerServiceTypes();
     registerMediaTypes();
+    registerInputTypes();
 }
 
 QList<KelvoTypeRegistry::ContextProperty> KelvoTypeRegistry::contextProperties()
@@ -125,4 +132,15 @@ void KelvoTypeRegistry::registerServiceTypes()
 void KelvoTypeRegistry::registerMediaTypes()
 {
     qmlRegisterType<VideoViewItem>(moduleUri, 1, 0, "Video");
+void KelvoTypeRegistry::registerInputTypes()
+{
+    qmlRegisterType<MultiTouchArea>(moduleUri, 1, 0, "MultiTouchArea");
+    qmlRegisterUncreatableType<MultiTouch>(moduleUri, 1, 0, "MultiTouch",
+                                           QStringLiteral("MultiTouch is the settings object of a MultiTouchArea"));
+    qmlRegisterUncreatableType<MultiTouchEvent>(moduleUri, 1, 0, "MultiTouchEvent",
+                                                QStringLiteral("MultiTouchEvent is made by a MultiTouchArea"));
+    qmlRegisterType<AccelerometerItem>(moduleUri, 1, 0, "Accelerometer");
+    qmlRegisterUncreatableType<AccelerometerReading>(moduleUri, 1, 0, "AccelerometerReading",
+                                                     QStringLiteral("AccelerometerReading is made by an Accelerometer"));
+    qmlRegisterType<TextInputItem>(moduleUri, 1, 0, "TextInputItem");
 }

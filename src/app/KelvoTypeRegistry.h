@@ -33,4 +33,6 @@ public:
     static void registerAudioTypes();
     static void registerServiceTypes();
     static void registerMediaTypes();
+    // Touch gestures, the accelerometer and text input.
+    static void registerInputTypes();
 };

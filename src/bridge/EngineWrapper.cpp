@@ -769,12 +769,12 @@ void EngineWrapper::keyMenuClicked()
     input->sendKeyEvent(QEvent::KeyPress, Qt::Key_Menu, Qt::NoModifier);
 }
 
-void EngineWrapper::keyPressed(int key, int modifiers)
+void EngineWrapper::keyPressed(int key, int modifiers, const QString &text, bool autoRepeat)
 {
-    input->sendKeyEvent(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
+    input->sendKeyEvent(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), text, autoRepeat);
 }
 
-void EngineWrapper::keyReleased(int key, int modifiers)
+void EngineWrapper::keyReleased(int key, int modifiers, const QString &text, bool autoRepeat)
 {
-    input->sendKeyEvent(QEvent::KeyRelease, key, Qt::KeyboardModifiers(modifiers));
+    input->sendKeyEvent(QEvent::KeyRelease, key, Qt::KeyboardModifiers(modifiers), text, autoRepeat);
 }
