@@ -14,6 +14,7 @@
 #include "bridge/SpriteImageItem.h"
 #include "bridge/SpriteItem.h"
 #include "bridge/VisualItemPropertyObserver.h"
+#include "network/GameNetworkCipher.h"
 #include "physics/Box2DPlugin.h"
 #include "services/System.h"
 #include "storage/StorageWriter.h"
@@ -73,4 +74,9 @@ void KelvoTypeRegistry::registerAudioTypes()
 {
     qmlRegisterType<Audio>(moduleUri, 1, 0, "Audio");
     qmlRegisterType<SoundEffect>(moduleUri, 1, 0, "SoundEffect");
+}
+
+void KelvoTypeRegistry::registerNetworkTypes()
+{
+    qmlRegisterType<GameNetworkCipher>(moduleUri, 1, 0, "GameNetworkCipher");
 }

@@ -13,4 +13,6 @@ public:
     // The singletons, which documents reach only through their context properties.
     static void registerSystemTypes();
     static void registerAudioTypes();
+    // The native helpers of the game network client.
+    static void registerNetworkTypes();
 };
