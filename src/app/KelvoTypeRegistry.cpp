@@ -23,6 +23,7 @@
 #include "input/MultiTouchArea.h"
 #include "input/MultiTouchEvent.h"
 #include "input/TextInputItem.h"
+#include "network/GameNetworkCipher.h"
 #include "physics/Box2DPlugin.h"
 #include "physics/Box2DWorld.h"
 #include "services/KelvoFileUtils.h"
@@ -58,6 +59,7 @@ void KelvoTypeRegistry::registerAll()
     registerServiceTypes();
     registerMediaTypes();
     registerInputTypes();
+    registerNetworkTypes();
 }
 
 QList<KelvoTypeRegistry::ContextProperty> KelvoTypeRegistry::contextProperties()
@@ -143,4 +145,7 @@ void KelvoTypeRegistry::registerInputTypes()
     qmlRegisterUncreatableType<AccelerometerReading>(moduleUri, 1, 0, "AccelerometerReading",
                                                      QStringLiteral("AccelerometerReading is made by an Accelerometer"));
     qmlRegisterType<TextInputItem>(moduleUri, 1, 0, "TextInputItem");
+void KelvoTypeRegistry::registerNetworkTypes()
+{
+    qmlRegisterType<GameNetworkCipher>(moduleUri, 1, 0, "GameNetworkCipher");
 }

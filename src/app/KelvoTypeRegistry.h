@@ -35,4 +35,6 @@ public:
     static void registerMediaTypes();
     // Touch gestures, the accelerometer and text input.
     static void registerInputTypes();
+    // The native helpers of the game network client.
+    static void registerNetworkTypes();
 };
