@@ -134,6 +134,8 @@ void KelvoTypeRegistry::registerServiceTypes()
 void KelvoTypeRegistry::registerMediaTypes()
 {
     qmlRegisterType<VideoViewItem>(moduleUri, 1, 0, "Video");
+}
+
 void KelvoTypeRegistry::registerInputTypes()
 {
     qmlRegisterType<MultiTouchArea>(moduleUri, 1, 0, "MultiTouchArea");
@@ -145,6 +147,8 @@ void KelvoTypeRegistry::registerInputTypes()
     qmlRegisterUncreatableType<AccelerometerReading>(moduleUri, 1, 0, "AccelerometerReading",
                                                      QStringLiteral("AccelerometerReading is made by an Accelerometer"));
     qmlRegisterType<TextInputItem>(moduleUri, 1, 0, "TextInputItem");
+}
+
 void KelvoTypeRegistry::registerNetworkTypes()
 {
     qmlRegisterType<GameNetworkCipher>(moduleUri, 1, 0, "GameNetworkCipher");
