@@ -36,6 +36,9 @@ DesktopHost::DesktopHost(engine::Application &application, const QSize &size, QW
     : QWindow(parent), m_lifecycle(application), m_renderer(std::make_unique<engine::Renderer>())
 {
     setSurfaceType(QSurface::OpenGLSurface);
+    QSurfaceFormat surfaceFormat = requestedFormat();
+    surfaceFormat.setStencilBufferSize(8); // rotated and polygon clips
+    setFormat(surfaceFormat);
     resize(size);
     m_frameTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_frameTimer, &QTimer::timeout, this, &DesktopHost::frameTick);

@@ -1,5 +1,4 @@
-#include "app/FrameAnimationDriver.h" // EngineScene.h needs it complete for its QPointer
-#include "app/EngineScene.h"
+#include "bridge/EngineScene.h"
 #include "bridge/EngineWrapper.h"
 #include "engine/Director.h"
 
