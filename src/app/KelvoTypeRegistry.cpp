@@ -17,6 +17,8 @@
 #include "bridge/SpriteItem.h"
 #include "bridge/VisualItemPropertyObserver.h"
 #include "frame/KelvoScheduler.h"
+#include "ai/MovementAnimation.h"
+#include "ai/SteerToPointBehavior.h"
 #include "input/AccelerometerItem.h"
 #include "input/AccelerometerReading.h"
 #include "input/MultiTouch.h"
@@ -59,6 +61,7 @@ void KelvoTypeRegistry::registerAll()
     registerServiceTypes();
     registerMediaTypes();
     registerInputTypes();
+    registerMovementTypes();
     registerNetworkTypes();
 }
 
@@ -152,4 +155,10 @@ void KelvoTypeRegistry::registerInputTypes()
 void KelvoTypeRegistry::registerNetworkTypes()
 {
     qmlRegisterType<GameNetworkCipher>(moduleUri, 1, 0, "GameNetworkCipher");
+}
+
+void KelvoTypeRegistry::registerMovementTypes()
+{
+    qmlRegisterType<MovementAnimation>(moduleUri, 1, 0, "MovementAnimation");
+    qmlRegisterType<SteerToPointBehavior>(moduleUri, 1, 0, "MoveToPointHelper");
 }

@@ -35,6 +35,8 @@ public:
     static void registerMediaTypes();
     // Touch gestures, the accelerometer and text input.
     static void registerInputTypes();
+    // Movement and steering.
+    static void registerMovementTypes();
     // The native helpers of the game network client.
     static void registerNetworkTypes();
 };
