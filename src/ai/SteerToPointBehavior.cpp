@@ -105,10 +105,15 @@ void SteerToPointBehavior::setTargetItem(QQuickItem *item)
     Q_EMIT targetItemChanged();
 }
 
+// The guarded pointers are already null here.
 void SteerToPointBehavior::targetItemDestroyed()
 {
     m_targetObject = nullptr;
-    setTargetItem(nullptr);
+    m_targetItem = nullptr;
+    disconnect(m_targetDestroyed);
+    reset();
+    m_reached = false;
+    Q_EMIT targetItemChanged();
 }
 
 void SteerToPointBehavior::setTargetPoint(const QPointF &point)
