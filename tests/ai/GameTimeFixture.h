@@ -20,16 +20,21 @@ public:
 
     GameTimeFixture()
     {
-        driver().installFrameClock();
+        driver();
         KelvoTypeRegistry::registerMovementTypes();
         engine.addImportPath(QStringLiteral(":/qml"));
         engine.rootContext()->setContextProperty(QStringLiteral("kelvoScheduler"), &scheduler);
     }
 
+    // One for the process: installed with the first fixture.
     static FrameAnimationDriver &driver()
     {
-        static FrameAnimationDriver instance;
-        return instance;
+        static FrameAnimationDriver *instance = [] {
+            auto *created = new FrameAnimationDriver(QCoreApplication::instance());
+            created->installFrameClock();
+            return created;
+        }();
+        return *instance;
     }
 
     std::unique_ptr<QQuickItem> load(const QByteArray &body)
