@@ -175,7 +175,7 @@ void TestInputExample::askedNameIsGreeted()
 void TestInputExample::patrolWalksItsRound()
 {
     QQuickItem *patrol = item("patrol");
-    m_host->step(60 + 10); // 160 pixels at 80 a second, and the frames an animation takes to start
+    m_host->step(120 + 10); // 160 pixels at 80 a second, and the frames an animation takes to start
     QVERIFY2(std::abs(patrol->x() - 260) < 1e-6 && patrol->y() > 100,
              qPrintable(QStringLiteral("%1, %2").arg(patrol->x()).arg(patrol->y())));
     QCOMPARE(patrol->rotation(), 90.0); // turned down the second side
