@@ -178,6 +178,7 @@ void TestInputExample::patrolWalksItsRound()
     m_host->step(120 + 10); // 160 pixels at 80 a second, and the frames an animation takes to start
     QVERIFY2(std::abs(patrol->x() - 260) < 1e-6 && patrol->y() > 100,
              qPrintable(QStringLiteral("%1, %2").arg(patrol->x()).arg(patrol->y())));
+    m_host->step(20); // the turn takes 300 ms
     QCOMPARE(patrol->rotation(), 90.0); // turned down the second side
 }
 
