@@ -1,5 +1,6 @@
 #include "KelvoRunner.h"
 
+#include "GameTemplate.h"
 #include "app/KelvoApplication.h"
 #include "app/KelvoLauncher.h"
 #include "app/LogBrowser.h"
@@ -64,6 +65,40 @@ KelvoRunner::KelvoRunner(const RunnerOptions &options)
 {
     if (!options.screenshotFile().isEmpty())
         m_screenshotPath = QFileInfo(options.screenshotFile()).absoluteFilePath();
+}
+
+int KelvoRunner::main(int argc, char **argv, const QString &builtInGame)
+{
+    // Help and a new game need no display, so they are answered before the application exists.
+    QStringList rawArguments;
+    for (int i = 0; i < argc; ++i)
+        rawArguments.append(QString::fromLocal8Bit(argv[i]));
+    const RunnerOptions early = RunnerOptions::parse(rawArguments, builtInGame);
+    if (early.helpRequested()) {
+        std::fputs(qPrintable(RunnerOptions::helpText()), stdout);
+        return Success;
+    }
+    if (early.isValid() && !early.newGame().isEmpty())
+        return createGame(early.newGame());
+
+    std::unique_ptr<QApplication> application = KelvoApplication::createApplication(argc, argv);
+    const RunnerOptions options = RunnerOptions::parse(QApplication::arguments(), builtInGame);
+    if (!options.isValid()) {
+        std::fprintf(stderr, "kelvo: %s\nTry 'kelvo --help'.\n", qPrintable(options.error()));
+        return UsageError;
+    }
+    return KelvoRunner(options).run();
+}
+
+int KelvoRunner::createGame(const QString &directory)
+{
+    const QString error = GameTemplate::create(directory);
+    if (!error.isEmpty()) {
+        printError(error);
+        return GameFailed;
+    }
+    std::printf("kelvo: created %s; play it with: kelvo '%s'\n", qPrintable(directory), qPrintable(directory));
+    return Success;
 }
 
 int KelvoRunner::run()

@@ -14,11 +14,15 @@ class KelvoRunner
 public:
     enum ExitCode { Success = 0, GameFailed = 1, UsageError = 2 };
 
+    // The whole program: `kelvo` itself, and every packaged game with its documents as `builtInGame`.
+    static int main(int argc, char **argv, const QString &builtInGame = QString());
+
     explicit KelvoRunner(const RunnerOptions &options);
 
     int run();
 
 private:
+    static int createGame(const QString &directory);
     void applicationCreated(KelvoApplication &application);
     int runHeadless();
     int runInWindow();

@@ -13,6 +13,7 @@ QString usage()
 {
     return QStringLiteral(
         "Usage: kelvo [options] <main.qml | game directory>\n"
+        "       kelvo --new NAME\n"
         "Runs a Kelvo game. A game directory holds qml/main.qml and optionally qml/config.json.\n"
         "\n"
         "Options:\n"
@@ -21,6 +22,7 @@ QString usage()
         "  --frames N             quit after N frames (headless frames last 1/60 s; headless default 1)\n"
         "  --screenshot FILE.png  write the last frame to FILE.png\n"
         "  --log-window           show the log messages in a window of their own\n"
+        "  --new NAME             create the game folder NAME from the template and quit\n"
         "  --help                 show this text\n");
 }
 } // namespace
@@ -44,7 +46,7 @@ bool RunnerOptions::parseSize(const QString &text, QSize *size)
     return true;
 }
 
-RunnerOptions RunnerOptions::parse(const QStringList &arguments)
+RunnerOptions RunnerOptions::parse(const QStringList &arguments, const QString &builtInGame)
 {
     RunnerOptions options;
     QCommandLineParser parser;
@@ -54,8 +56,9 @@ RunnerOptions RunnerOptions::parse(const QStringList &arguments)
     const QCommandLineOption frames(QStringLiteral("frames"), QString(), QStringLiteral("N"));
     const QCommandLineOption screenshot(QStringLiteral("screenshot"), QString(), QStringLiteral("FILE.png"));
     const QCommandLineOption logWindow(QStringLiteral("log-window"));
+    const QCommandLineOption newGame(QStringLiteral("new"), QString(), QStringLiteral("NAME"));
     const QCommandLineOption help(QStringList{QStringLiteral("help"), QStringLiteral("h")});
-    parser.addOptions({headless, size, frames, screenshot, logWindow, help});
+    parser.addOptions({headless, size, frames, screenshot, logWindow, newGame, help});
 
     if (!parser.parse(arguments)) {
         options.m_error = parser.errorText();
@@ -63,6 +66,16 @@ RunnerOptions RunnerOptions::parse(const QStringList &arguments)
     }
     if (parser.isSet(help)) {
         options.m_help = true;
+        return options;
+    }
+
+    if (parser.isSet(newGame)) {
+        options.m_newGame = parser.value(newGame);
+        if (options.m_newGame.isEmpty())
+            options.m_error = QStringLiteral("--new needs the name of the game folder to create");
+        else if (!parser.positionalArguments().isEmpty())
+            options.m_error = QStringLiteral("--new creates a game and runs none: drop '%1'")
+                                  .arg(parser.positionalArguments().join(QLatin1Char(' ')));
         return options;
     }
 
@@ -91,7 +104,9 @@ RunnerOptions RunnerOptions::parse(const QStringList &arguments)
         }
     }
 
-    const QStringList positional = parser.positionalArguments();
+    QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty() && !builtInGame.isEmpty())
+        positional.append(builtInGame);
     if (positional.isEmpty()) {
         options.m_error = QStringLiteral("no game given: name a main.qml file or a game directory");
         return options;

@@ -8,7 +8,8 @@
 class RunnerOptions
 {
 public:
-    static RunnerOptions parse(const QStringList &arguments);
+    // `builtInGame` is played when no game is named: the documents a packaged game carries in its resources.
+    static RunnerOptions parse(const QStringList &arguments, const QString &builtInGame = QString());
     static QString helpText();
 
     bool isValid() const { return m_error.isEmpty(); }
@@ -23,6 +24,8 @@ public:
     QString screenshotFile() const { return m_screenshotFile; }
     bool logWindow() const { return m_logWindow; }
     QString target() const { return m_target; }
+    // The folder `--new NAME` asks for; empty when no new game is asked for.
+    QString newGame() const { return m_newGame; }
 
 private:
     static bool parseSize(const QString &text, QSize *size);
@@ -36,4 +39,5 @@ private:
     QString m_screenshotFile;
     bool m_logWindow = false;
     QString m_target;
+    QString m_newGame;
 };
