@@ -14,6 +14,8 @@ packages=(
   libgl-dev libegl-dev libgles-dev libgl1-mesa-dri
   xvfb xauth fonts-dejavu-core
   sqlite3 jq zip unzip python3
+  dpkg-dev
+  file
 )
 
 missing=()
