@@ -7,6 +7,7 @@
 #include "engine/Director.h"
 #include "frame/FrameAnimationDriver.h"
 #include "services/KelvoFileUtils.h"
+#include "services/NativeUtils.h"
 #include "services/System.h"
 #include "storage/KelvoTranslation.h"
 
@@ -114,6 +115,8 @@ void KelvoApplication::init()
     m_fileUtils = new KelvoFileUtils(this);
     context->setContextProperty(QStringLiteral("fileUtils"), m_fileUtils);
     context->setContextProperty(QStringLiteral("KelvoApplication"), this);
+    m_nativeUtils = new NativeUtils(m_view->engine(), this);
+    context->setContextProperty(QStringLiteral("nativeUtils"), m_nativeUtils);
 
     m_view->setOrientation(QmlApplicationViewer::ScreenOrientation(m_system->screenOrientation()));
     setEngineRendererEnabled(true);

@@ -17,9 +17,19 @@
 #include "bridge/SpriteItem.h"
 #include "bridge/VisualItemPropertyObserver.h"
 #include "frame/KelvoScheduler.h"
+#include "input/AccelerometerItem.h"
+#include "input/AccelerometerReading.h"
+#include "input/MultiTouch.h"
+#include "input/MultiTouchArea.h"
+#include "input/MultiTouchEvent.h"
+#include "input/TextInputItem.h"
+#include "network/GameNetworkCipher.h"
 #include "physics/Box2DPlugin.h"
 #include "physics/Box2DWorld.h"
 #include "services/KelvoFileUtils.h"
+#include "media/VideoViewItem.h"
+#include "services/DownloadablePackageItem.h"
+#include "services/NativeUtils.h"
 #include "services/System.h"
 #include "storage/KelvoTranslation.h"
 #include "storage/StorageWriter.h"
@@ -46,6 +56,10 @@ void KelvoTypeRegistry::registerAll()
     registerImageOverride();
     registerSystemTypes();
     registerAudioTypes();
+    registerServiceTypes();
+    registerMediaTypes();
+    registerInputTypes();
+    registerNetworkTypes();
 }
 
 QList<KelvoTypeRegistry::ContextProperty> KelvoTypeRegistry::contextProperties()
@@ -55,6 +69,7 @@ QList<KelvoTypeRegistry::ContextProperty> KelvoTypeRegistry::contextProperties()
         {QStringLiteral("engineWrapper"), QMetaType::fromType<EngineWrapper *>()},
         {QStringLiteral("kelvoScheduler"), QMetaType::fromType<KelvoScheduler *>()},
         {QStringLiteral("fileUtils"), QMetaType::fromType<KelvoFileUtils *>()},
+        {QStringLiteral("nativeUtils"), QMetaType::fromType<NativeUtils *>()},
         {QStringLiteral("translation"), QMetaType::fromType<KelvoTranslation *>()},
         {QStringLiteral("KelvoApplication"), QMetaType::fromType<KelvoApplication *>()},
         {QStringLiteral("declarativeView"), QMetaType::fromType<FpsQMLViewer *>()},
@@ -109,4 +124,33 @@ void KelvoTypeRegistry::registerAudioTypes()
 {
     qmlRegisterType<Audio>(moduleUri, 1, 0, "Audio");
     qmlRegisterType<SoundEffect>(moduleUri, 1, 0, "SoundEffect");
+}
+
+void KelvoTypeRegistry::registerServiceTypes()
+{
+    qmlRegisterUncreatableType<NativeUtils>(moduleUri, 1, 0, "NativeUtils", singletonMessage("NativeUtils"));
+    qmlRegisterType<DownloadablePackageItem>(moduleUri, 1, 0, "DownloadablePackage");
+}
+
+void KelvoTypeRegistry::registerMediaTypes()
+{
+    qmlRegisterType<VideoViewItem>(moduleUri, 1, 0, "Video");
+}
+
+void KelvoTypeRegistry::registerInputTypes()
+{
+    qmlRegisterType<MultiTouchArea>(moduleUri, 1, 0, "MultiTouchArea");
+    qmlRegisterUncreatableType<MultiTouch>(moduleUri, 1, 0, "MultiTouch",
+                                           QStringLiteral("MultiTouch is the settings object of a MultiTouchArea"));
+    qmlRegisterUncreatableType<MultiTouchEvent>(moduleUri, 1, 0, "MultiTouchEvent",
+                                                QStringLiteral("MultiTouchEvent is made by a MultiTouchArea"));
+    qmlRegisterType<AccelerometerItem>(moduleUri, 1, 0, "Accelerometer");
+    qmlRegisterUncreatableType<AccelerometerReading>(moduleUri, 1, 0, "AccelerometerReading",
+                                                     QStringLiteral("AccelerometerReading is made by an Accelerometer"));
+    qmlRegisterType<TextInputItem>(moduleUri, 1, 0, "TextInputItem");
+}
+
+void KelvoTypeRegistry::registerNetworkTypes()
+{
+    qmlRegisterType<GameNetworkCipher>(moduleUri, 1, 0, "GameNetworkCipher");
 }

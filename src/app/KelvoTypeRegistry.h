@@ -31,4 +31,10 @@ public:
     // The singletons, which documents reach only through their context properties.
     static void registerSystemTypes();
     static void registerAudioTypes();
+    static void registerServiceTypes();
+    static void registerMediaTypes();
+    // Touch gestures, the accelerometer and text input.
+    static void registerInputTypes();
+    // The native helpers of the game network client.
+    static void registerNetworkTypes();
 };

@@ -128,9 +128,9 @@ void EngineScene::onEnter()
         if (!layer->m_wrapper)
             return;
         if (event.pressed)
-            layer->m_wrapper->keyPressed(event.key, int(event.modifiers));
+            layer->m_wrapper->keyPressed(event.key, int(event.modifiers), event.text, event.autoRepeat);
         else
-            layer->m_wrapper->keyReleased(event.key, int(event.modifiers));
+            layer->m_wrapper->keyReleased(event.key, int(event.modifiers), event.text, event.autoRepeat);
     });
 }
 

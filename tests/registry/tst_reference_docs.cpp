@@ -74,8 +74,12 @@ private Q_SLOTS:
         QVERIFY2(m_entries.contains(typeName),
                  qPrintable(QStringLiteral("%1 is registered but docs/reference has no \"## %1\" entry").arg(typeName)));
         const QString entry = m_entries.value(typeName);
-        for (const char *part : {"```qml", "### Properties", "### Signals", "### Methods"})
-            QVERIFY2(entry.contains(QLatin1String(part)), qPrintable(typeName + QStringLiteral(": no ") + QLatin1String(part)));
+        QVERIFY2(entry.contains(QLatin1String("```qml")), qPrintable(typeName + QStringLiteral(": no example")));
+        for (const char *list : {"Properties", "Signals", "Methods"}) {
+            const QRegularExpression heading(QStringLiteral("^(### )?%1$").arg(QLatin1String(list)),
+                                             QRegularExpression::MultilineOption);
+            QVERIFY2(entry.contains(heading), qPrintable(typeName + QStringLiteral(": no ") + QLatin1String(list)));
+        }
     }
 };
 

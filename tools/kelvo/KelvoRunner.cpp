@@ -1,8 +1,10 @@
 #include "KelvoRunner.h"
 
 #include "GameTemplate.h"
+#include "RunnerLog.h"
 #include "app/KelvoApplication.h"
 #include "app/KelvoLauncher.h"
+#include "services/System.h"
 #include "app/LogBrowser.h"
 #include "app/FpsQMLViewer.h"
 #include "engine/Director.h"
@@ -57,6 +59,16 @@ QSize sizeForOrientation(const QSize &size, QmlApplicationViewer::ScreenOrientat
         return size.transposed();
     return size;
 }
+// The game's configured title, else the name of its directory or main document.
+QString windowTitle(const KelvoApplication &application, const GameLocation &location)
+{
+    const QString title = application.system()->getConfigValue(QStringLiteral("title")).toString();
+    if (!title.isEmpty())
+        return title;
+    if (!location.gameDirectory().isEmpty())
+        return QDir(location.gameDirectory()).dirName();
+    return QFileInfo(location.mainDocument()).completeBaseName();
+}
 } // namespace
 
 KelvoRunner::KelvoRunner(const RunnerOptions &options)
@@ -69,24 +81,25 @@ KelvoRunner::KelvoRunner(const RunnerOptions &options)
 
 int KelvoRunner::main(int argc, char **argv, const QString &builtInGame)
 {
-    // Help and a new game need no display, so they are answered before the application exists.
-    QStringList rawArguments;
+    // Read before the application exists: --help, a wrong argument and a new game need no display.
+    QStringList arguments;
     for (int i = 0; i < argc; ++i)
-        rawArguments.append(QString::fromLocal8Bit(argv[i]));
-    const RunnerOptions early = RunnerOptions::parse(rawArguments, builtInGame);
-    if (early.helpRequested()) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const RunnerOptions options = RunnerOptions::parse(arguments, builtInGame);
+    if (options.helpRequested()) {
         std::fputs(qPrintable(RunnerOptions::helpText()), stdout);
         return Success;
     }
-    if (early.isValid() && !early.newGame().isEmpty())
-        return createGame(early.newGame());
-
-    std::unique_ptr<QApplication> application = KelvoApplication::createApplication(argc, argv);
-    const RunnerOptions options = RunnerOptions::parse(QApplication::arguments(), builtInGame);
     if (!options.isValid()) {
         std::fprintf(stderr, "kelvo: %s\nTry 'kelvo --help'.\n", qPrintable(options.error()));
         return UsageError;
     }
+    if (!options.newGame().isEmpty())
+        return createGame(options.newGame());
+    RunnerLog::install(options.quiet()     ? RunnerLog::Detail::Quiet
+                       : options.verbose() ? RunnerLog::Detail::Verbose
+                                           : RunnerLog::Detail::Normal);
+    std::unique_ptr<QApplication> application = KelvoApplication::createApplication(argc, argv);
     return KelvoRunner(options).run();
 }
 
@@ -121,8 +134,8 @@ int KelvoRunner::run()
 
 void KelvoRunner::applicationCreated(KelvoApplication &application)
 {
-    // The window was asked for, so the log goes there even where a build keeps it quiet.
-    if (m_options.logWindow())
+    // The log was asked for, in the terminal or in its window; a publish build refuses and stays quiet.
+    if (m_options.logWindow() || !m_options.quiet())
         application.setLogMessagesEnabled(true);
 }
 
@@ -177,6 +190,7 @@ int KelvoRunner::runInWindow()
     DesktopHost host(launcher, m_options.windowSize());
     launcher.setCreatedCallback([this, &host](KelvoApplication &application) {
         applicationCreated(application);
+        host.setTitle(windowTitle(application, m_location));
         if (!m_options.windowSizeGiven())
             host.resize(sizeForOrientation(m_options.windowSize(), application.declarativeView()->orientation()));
     });

@@ -31,12 +31,12 @@ Item {
 
     function play() {
         if (!__settings) {
-            console.log("BackgroundMusic: Warning: no settings known, i.e. there is no GameWindow as root item - thus the musicEnabled property could not be found")
+            console.warn("BackgroundMusic: Warning: no settings known, i.e. there is no GameWindow as root item - thus the musicEnabled property could not be found")
             audio.play()
             return
         }
         if (!__settings.musicEnabled) {
-            console.log("BackgroundMusic: did not play sound because it is disabled in GameWindow.settings")
+            console.log(KelvoLog.audio, "BackgroundMusic: did not play sound because it is disabled in GameWindow.settings")
             stop()
             return
         }
@@ -53,7 +53,7 @@ Item {
     }
 
     function playIfEnabled() {
-        console.log("BackgroundMusic: playIfEnabled() is deprecated, please use play() instead.")
+        console.warn("BackgroundMusic: playIfEnabled() is deprecated, please use play() instead.")
         play()
     }
 

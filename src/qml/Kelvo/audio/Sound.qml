@@ -34,7 +34,7 @@ Item {
     }
 
     function playIfEnabled() {
-        console.log("Sound: playIfEnabled() is deprecated, please use play() instead.")
+        console.warn("Sound: playIfEnabled() is deprecated, please use play() instead.")
         play()
     }
 

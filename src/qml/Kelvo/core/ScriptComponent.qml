@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Kelvo 1.0
 import "../scripts/ScriptComponentEntry.js" as ScriptComponentEntry
 
 // Loads an entity's behaviour from a script file: its onInitialize() runs when the component completes, its
