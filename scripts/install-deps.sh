@@ -15,6 +15,7 @@ packages=(
   qt6-websockets-dev
   libqt6sql6-psql
   postgresql
+  qt6-sensors-dev
   libgl-dev libegl-dev libgles-dev libgl1-mesa-dri
   xvfb xauth fonts-dejavu-core
   sqlite3 jq zip unzip python3
