@@ -8,6 +8,9 @@
 #include "engine/RenderTexture.h"
 #include "engine/Renderer.h"
 #include "host/DesktopHost.h"
+#include "host/DesktopNativeHost.h"
+#include "host/ScriptedNativeHost.h"
+#include "services/NativeUtils.h"
 #include "host/HeadlessHost.h"
 #include "WindowSizeFollower.h"
 
@@ -120,8 +123,13 @@ bool KelvoRunner::saveScreenshot(const QImage &image)
 
 int KelvoRunner::runHeadless()
 {
+    // Nobody answers dialogs in a headless run: they count as rejected.
+    ScriptedNativeHost nativeHost;
     KelvoLauncher launcher(m_location.mainDocument());
-    launcher.setCreatedCallback([this](KelvoApplication &application) { applicationCreated(application); });
+    launcher.setCreatedCallback([this, &nativeHost](KelvoApplication &application) {
+        applicationCreated(application);
+        application.nativeUtils()->setHost(&nativeHost);
+    });
     launcher.setStartedCallback([this](KelvoApplication &application) {
         m_loadFailed = !reportLoadErrors(application);
     });
@@ -138,10 +146,13 @@ int KelvoRunner::runHeadless()
 
 int KelvoRunner::runInWindow()
 {
+    std::unique_ptr<DesktopNativeHost> nativeHost;
     KelvoLauncher launcher(m_location.mainDocument());
     DesktopHost host(launcher, m_options.windowSize());
-    launcher.setCreatedCallback([this, &host](KelvoApplication &application) {
+    launcher.setCreatedCallback([this, &host, &nativeHost](KelvoApplication &application) {
         applicationCreated(application);
+        nativeHost = std::make_unique<DesktopNativeHost>(&host);
+        application.nativeUtils()->setHost(nativeHost.get());
         if (!m_options.windowSizeGiven())
             host.resize(sizeForOrientation(m_options.windowSize(), application.declarativeView()->orientation()));
     });
