@@ -26,6 +26,12 @@ public:
     bool quiet() const { return m_quiet; }
     bool verbose() const { return m_verbose; }
     QString target() const { return m_target; }
+    bool framesGiven() const { return m_framesGiven; }
+    QString recordFile() const { return m_recordFile; }
+    QString replayFile() const { return m_replayFile; }
+    bool profile() const { return m_profile; }
+    QString profileFile() const { return m_profileFile; }
+    bool watch() const { return m_watch; }
 
 private:
     static bool parseSize(const QString &text, QSize *size);
@@ -41,4 +47,10 @@ private:
     bool m_quiet = false;
     bool m_verbose = false;
     QString m_target;
+    bool m_framesGiven = false;
+    QString m_recordFile;
+    QString m_replayFile;
+    bool m_profile = false;
+    QString m_profileFile;
+    bool m_watch = false;
 };
