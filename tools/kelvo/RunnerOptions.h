@@ -29,6 +29,12 @@ public:
     QString target() const { return m_target; }
     // The folder `--new NAME` asks for; empty when no new game is asked for.
     QString newGame() const { return m_newGame; }
+    bool framesGiven() const { return m_framesGiven; }
+    QString recordFile() const { return m_recordFile; }
+    QString replayFile() const { return m_replayFile; }
+    bool profile() const { return m_profile; }
+    QString profileFile() const { return m_profileFile; }
+    bool watch() const { return m_watch; }
 
 private:
     static bool parseSize(const QString &text, QSize *size);
@@ -45,4 +51,10 @@ private:
     bool m_verbose = false;
     QString m_target;
     QString m_newGame;
+    bool m_framesGiven = false;
+    QString m_recordFile;
+    QString m_replayFile;
+    bool m_profile = false;
+    QString m_profileFile;
+    bool m_watch = false;
 };
