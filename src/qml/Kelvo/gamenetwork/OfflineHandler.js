@@ -59,10 +59,13 @@ function takeStoredRequests() {
     return taken;
 }
 
+// A stored login is stale once the player is authenticated: that login already happened.
 function sendStoredRequests() {
     var taken = takeStoredRequests();
-    for (var i = 0; i < taken.length; ++i)
-        api.sendRequest(taken[i]);
+    for (var i = 0; i < taken.length; ++i) {
+        if (!(taken[i].action === "login" && api.authenticated))
+            api.sendRequest(taken[i]);
+    }
 }
 
 // Writes still waiting in memory (behind a request in flight, a probe among them) must not be lost when the game
