@@ -18,6 +18,12 @@ packages=(
   libgl-dev libegl-dev libgles-dev libgl1-mesa-dri
   xvfb xauth fonts-dejavu-core
   sqlite3 jq zip unzip python3
+  libgstreamer1.0-dev
+  libgstreamer-plugins-base1.0-dev
+  gstreamer1.0-plugins-base
+  gstreamer1.0-plugins-good
+  gstreamer1.0-libav
+  ffmpeg
 )
 
 missing=()

@@ -126,6 +126,7 @@ void TestRenderCompare::areasMatchQtQuick_data()
     QTest::newRow("translucent, hidden, z-ordered") << QStringLiteral("layering.qml");
     QTest::newRow("scrolled flickable") << QStringLiteral("flickable.qml");
     QTest::newRow("text background") << QStringLiteral("text.qml");
+    QTest::newRow("clipping items") << QStringLiteral("clip.qml");
 }
 
 void TestRenderCompare::areasMatchQtQuick()
