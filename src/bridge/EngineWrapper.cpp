@@ -7,10 +7,10 @@
 #include "EngineSpriteManager.h"
 #include "EngineTextManager.h"
 #include "InputEventSender.h"
-#include "app/FrameAnimationDriver.h" // EngineScene.h needs it complete for its QPointer
-#include "app/EngineScene.h"
-#include "app/KelvoScheduler.h"
+#include "ItemClipFollower.h"
+#include "bridge/EngineScene.h"
 #include "engine/Director.h"
+#include "frame/KelvoScheduler.h"
 #include "services/KelvoFileUtils.h"
 
 #include <QDateTime>
@@ -88,6 +88,7 @@ void EngineWrapper::createEngineTreeFromQmlTree(QObject *object)
         moveNodeBelowMirroredParent(item, node);
     } else if (engine::NodePtr created = manager->createNodeFromItem(item, parentNodeFor(item))) {
         recordNode(item, created);
+        ItemClipFollower::follow(item, created, manager);
     }
     if (!nodes.contains(item))
         return;
@@ -768,12 +769,12 @@ void EngineWrapper::keyMenuClicked()
     input->sendKeyEvent(QEvent::KeyPress, Qt::Key_Menu, Qt::NoModifier);
 }
 
-void EngineWrapper::keyPressed(int key, int modifiers)
+void EngineWrapper::keyPressed(int key, int modifiers, const QString &text, bool autoRepeat)
 {
-    input->sendKeyEvent(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
+    input->sendKeyEvent(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), text, autoRepeat);
 }
 
-void EngineWrapper::keyReleased(int key, int modifiers)
+void EngineWrapper::keyReleased(int key, int modifiers, const QString &text, bool autoRepeat)
 {
-    input->sendKeyEvent(QEvent::KeyRelease, key, Qt::KeyboardModifiers(modifiers));
+    input->sendKeyEvent(QEvent::KeyRelease, key, Qt::KeyboardModifiers(modifiers), text, autoRepeat);
 }

@@ -75,7 +75,9 @@ QString kindOf(const engine::Node &node)
         return QStringLiteral("color");
     if (dynamic_cast<const engine::Label *>(&node))
         return QStringLiteral("label");
-    if (dynamic_cast<const engine::ClippingNode *>(&node))
+    // Every item's node can clip; it shows as one once it has a region to clip to.
+    const auto *clipping = dynamic_cast<const engine::ClippingNode *>(&node);
+    if (clipping && (clipping->isClippingEnabled() || !clipping->clippingRegion().isNull()))
         return QStringLiteral("clip");
     return node.isDrawable() ? QStringLiteral("base") : QStringLiteral("node");
 }

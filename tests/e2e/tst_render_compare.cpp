@@ -128,6 +128,7 @@ void TestRenderCompare::areasMatchQtQuick_data()
     QTest::newRow("translucent, hidden, z-ordered") << QStringLiteral("layering.qml") << 0;
     QTest::newRow("scrolled flickable") << QStringLiteral("flickable.qml") << 0;
     QTest::newRow("text background") << QStringLiteral("text.qml") << 0;
+    QTest::newRow("clipping items") << QStringLiteral("clip.qml") << 0;
     QTest::newRow("colour alpha") << QStringLiteral("alpha.qml") << 0;
     QTest::newRow("gradients") << QStringLiteral("gradient.qml") << 16;
     QTest::newRow("borders") << QStringLiteral("border.qml") << 0;

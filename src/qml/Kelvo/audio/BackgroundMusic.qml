@@ -18,7 +18,10 @@ Item {
     // Paused because the application went to the background.
     property bool __suspended: false
 
+    // The game's settings, reached by the id "settings" of the game's document, which tools cannot see.
+    // qmllint disable unqualified
     readonly property var __settings: typeof settings !== "undefined" ? settings : null
+    // qmllint enable unqualified
     readonly property var __gameWindow: typeof rootGameWindow !== "undefined" ? rootGameWindow : null
 
     signal paused()
@@ -61,7 +64,7 @@ Item {
 
     Audio {
         id: audio
-        source: backgroundMusic.source.toString() === "" ? "" : Qt.resolvedUrl(backgroundMusic.source, backgroundMusic)
+        source: String(backgroundMusic.source) === "" ? "" : Qt.resolvedUrl(backgroundMusic.source, backgroundMusic)
         onPaused: backgroundMusic.paused()
         onResumed: backgroundMusic.resumed()
         onStarted: backgroundMusic.started()

@@ -14,8 +14,11 @@ Item {
     property var error
     property string __filename
 
+    // rootGameWindow is the game's GameWindow document; tools know it only as its native base.
+    // qmllint disable type
     readonly property var __shared: typeof rootGameWindow !== "undefined" && rootGameWindow
                                     ? rootGameWindow.globalProperties : null
+    // qmllint enable type
 
     // A relative name is taken relative to the document the requester is declared in.
     function parseFile(filename) {

@@ -152,7 +152,9 @@ EntityDeclarative {
     // The manager, or null where the name does not resolve: during destruction the scope of ids may be gone already.
     function __entityManager() {
         try {
+            // qmllint disable unqualified
             return typeof entityManager !== "undefined" && entityManager ? entityManager : null
+            // qmllint enable unqualified
         } catch (error) {
             return null
         }

@@ -20,11 +20,11 @@ ComponentBase {
     }
 
     function __resolvedSourceUrl() {
-        return javaScriptSourceUrl.toString() === "" ? "" : Qt.resolvedUrl(javaScriptSourceUrl, scriptComponent).toString()
+        return String(javaScriptSourceUrl) === "" ? "" : String(Qt.resolvedUrl(javaScriptSourceUrl, scriptComponent))
     }
 
     onJavaScriptSourceUrlChanged: {
-        if (ScriptComponentEntry.completed && javaScriptSourceUrl.toString() !== "")
+        if (ScriptComponentEntry.completed && String(javaScriptSourceUrl) !== "")
             ScriptComponentEntry.include(__resolvedSourceUrl())
     }
 
