@@ -25,6 +25,8 @@ packages=(
   gstreamer1.0-plugins-good
   gstreamer1.0-libav
   ffmpeg
+  dpkg-dev
+  file
 )
 
 missing=()

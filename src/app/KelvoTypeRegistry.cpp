@@ -72,6 +72,7 @@ QList<KelvoTypeRegistry::ContextProperty> KelvoTypeRegistry::contextProperties()
         {QStringLiteral("engineWrapper"), QMetaType::fromType<EngineWrapper *>()},
         {QStringLiteral("kelvoScheduler"), QMetaType::fromType<KelvoScheduler *>()},
         {QStringLiteral("fileUtils"), QMetaType::fromType<KelvoFileUtils *>()},
+        {QStringLiteral("nativeUtils"), QMetaType::fromType<NativeUtils *>()},
         {QStringLiteral("translation"), QMetaType::fromType<KelvoTranslation *>()},
         {QStringLiteral("KelvoApplication"), QMetaType::fromType<KelvoApplication *>()},
         {QStringLiteral("declarativeView"), QMetaType::fromType<FpsQMLViewer *>()},
