@@ -11,6 +11,7 @@ packages=(
   qml6-module-qtquick-particles qml6-module-qtquick-layouts qml6-module-qtquick-shapes
   qml6-module-qtquick-controls qml6-module-qtquick-templates
   libbox2d-dev libminizip-dev libssl-dev openssl libsdl2-mixer-dev
+  zlib1g-dev
   libgl-dev libegl-dev libgles-dev libgl1-mesa-dri
   xvfb xauth fonts-dejavu-core
   sqlite3 jq zip unzip python3

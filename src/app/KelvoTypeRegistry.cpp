@@ -14,6 +14,8 @@
 #include "bridge/SpriteImageItem.h"
 #include "bridge/SpriteItem.h"
 #include "bridge/VisualItemPropertyObserver.h"
+#include "particles/ParticleItem.h"
+#include "particles/ParticleSystem.h"
 #include "physics/Box2DPlugin.h"
 #include "services/System.h"
 #include "storage/StorageWriter.h"
@@ -73,4 +75,10 @@ void KelvoTypeRegistry::registerAudioTypes()
 {
     qmlRegisterType<Audio>(moduleUri, 1, 0, "Audio");
     qmlRegisterType<SoundEffect>(moduleUri, 1, 0, "SoundEffect");
+}
+
+void KelvoTypeRegistry::registerParticleTypes()
+{
+    qmlRegisterType<ParticleItem>(moduleUri, 1, 0, "Particle");
+    qmlRegisterType<ParticleSystem>(moduleUri, 1, 0, "ParticleSystem");
 }

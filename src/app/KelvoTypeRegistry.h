@@ -13,4 +13,5 @@ public:
     // The singletons, which documents reach only through their context properties.
     static void registerSystemTypes();
     static void registerAudioTypes();
+    static void registerParticleTypes();
 };

@@ -6,6 +6,7 @@
 #include "EngineRectangleManager.h"
 #include "EngineSpriteManager.h"
 #include "EngineTextManager.h"
+#include "particles/EngineParticleManager.h"
 #include "InputEventSender.h"
 #include "app/FrameAnimationDriver.h" // EngineScene.h needs it complete for its QPointer
 #include "app/EngineScene.h"
@@ -34,6 +35,7 @@ EngineWrapper::EngineWrapper(QQuickView &view, QObject *parent)
     managers.append(new EngineTextManager(*this, this));
     managers.append(new EngineSpriteManager(*this, this));
     managers.append(new EngineAnimatedSpriteManager(*this, this));
+    managers.append(new EngineParticleManager(*this, this));
     managers.append(new EngineNodeManager(*this, this));
 
     scheduler = new KelvoScheduler(this);
