@@ -5,6 +5,7 @@
 #include "bridge/EngineWrapper.h"
 #include "engine/Director.h"
 
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QtDebug>
 
@@ -25,9 +26,12 @@ QColor colorOf(const QObject *item, const QString &prefix)
 
 engine::TexturePtr textureOf(const QObject *item)
 {
-    const QUrl url = item->property("textureFileName").toUrl();
+    QUrl url = item->property("textureFileName").toUrl();
     if (url.isEmpty())
         return nullptr;
+    // Qt Quick keeps url properties as written; a relative one is relative to the item's document.
+    if (const QQmlContext *context = qmlContext(item); context && url.isRelative())
+        url = context->resolvedUrl(url);
     return engine::Director::instance().textureCache().addImage(EngineWrapper::getPlatformUrlString(url));
 }
 

@@ -518,8 +518,12 @@ void ParticleItem::itemChange(ItemChange change, const ItemChangeData &value)
 {
     // Qt Quick reports a turn after it happened: recording it is all that is left to do, and the
     // description loader skips recorded names.
-    if (change == ItemRotationHasChanged && !m_loadingFromFile)
-        m_explicitlySet.insert(QStringLiteral("rotation"), true);
+    if (change == ItemRotationHasChanged) {
+        if (!m_loadingFromFile)
+            m_explicitlySet.insert(QStringLiteral("rotation"), true);
+        if (const auto system = particleSystem())
+            system->setAngle(emissionAngle());
+    }
     EngineNodeItem::itemChange(change, value);
 }
 
@@ -549,6 +553,12 @@ void ParticleItem::setup()
         start();
 }
 
+float ParticleItem::emissionAngle() const
+{
+    // The item turns clockwise on screen; the engine counts angles counter-clockwise.
+    return float(-rotation());
+}
+
 QObject *ParticleItem::gameWindow() const
 {
     if (QObject *window = rootGameWindow())
@@ -565,10 +575,18 @@ void ParticleItem::enableStatusChanged()
         stopLivingParticles();
 }
 
-engine::TexturePtr ParticleItem::loadTexture(const QUrl &url) const
+QUrl ParticleItem::resolved(const QUrl &url) const
 {
-    if (url.isEmpty())
+    // Qt Quick keeps url properties as written; a relative one is relative to the item's document.
+    const QQmlContext *context = qmlContext(this);
+    return context && url.isRelative() ? context->resolvedUrl(url) : url;
+}
+
+engine::TexturePtr ParticleItem::loadTexture(const QUrl &given) const
+{
+    if (given.isEmpty())
         return nullptr;
+    const QUrl url = resolved(given);
     if (m_embeddedTexture && KelvoFileUtils::stripSchemeFromUrl(url) == KelvoFileUtils::stripSchemeFromUrl(m_embeddedTextureUrl))
         return m_embeddedTexture;
     return engine::Director::instance().textureCache().addImage(EngineWrapper::getPlatformUrlString(url));
@@ -597,8 +615,11 @@ void ParticleItem::start()
         if (!created)
             return;
         getEngineNode()->addChild(created);
+        // Upright against the entity the effect belongs to, so its particles do not spin with it; the
+        // item's own turn is the emission direction instead.
         if (engine::Node *parentNode = getEngineNode()->parent())
             created->cancelRotationOf(parentNode);
+        created->setAngle(emissionAngle());
         created->setAutoRemoveOnFinish(false);
         if (!isFinite(*created))
             return;
@@ -665,7 +686,8 @@ void ParticleItem::createParticlesFromFile()
 {
     if (!system() || m_fileName.isEmpty())
         return;
-    const QString text = KelvoFileUtils::readFile(m_fileName.toString());
+    const QUrl fileUrl = resolved(m_fileName);
+    const QString text = KelvoFileUtils::readFile(fileUrl.isLocalFile() ? fileUrl.toLocalFile() : fileUrl.toString());
     if (text.isEmpty())
         return;
     m_loadingFromFile = true;
@@ -674,9 +696,9 @@ void ParticleItem::createParticlesFromFile()
         if (!description.embeddedTexture.isNull()) {
             const QString name = description.properties.value(QStringLiteral("textureFileName")).toString();
             m_embeddedTextureUrl = KelvoFileUtils::getPathUrl(name.isEmpty() ? QStringLiteral("embedded.png") : name,
-                                                              m_fileName.toString());
+                                                              fileUrl.toString());
             m_embeddedTexture = engine::Director::instance().textureCache().addImage(
-                description.embeddedTexture, m_fileName.toString() + QLatin1String("#textureImageData"));
+                description.embeddedTexture, fileUrl.toString() + QLatin1String("#textureImageData"));
             // A picture file of that name beside the list wins over the embedded copy.
             if (QFileInfo::exists(KelvoFileUtils::stripSchemeFromUrl(m_embeddedTextureUrl)))
                 m_embeddedTexture.reset();
@@ -695,7 +717,7 @@ void ParticleItem::createParticlesFromFile()
 
 QUrl ParticleItem::resolveTextureName(const QString &text)
 {
-    const QUrl besideFile = KelvoFileUtils::getPathUrl(text, m_fileName.toString());
+    const QUrl besideFile = KelvoFileUtils::getPathUrl(text, resolved(m_fileName).toString());
     if (QFileInfo::exists(KelvoFileUtils::stripSchemeFromUrl(besideFile)))
         return besideFile;
     return KelvoFileUtils::getPathUrl(text, this);

@@ -251,9 +251,11 @@ private:
     template<typename T>
     bool assign(const char *name, T &member, const T &value);
     QObject *gameWindow() const;
+    float emissionAngle() const;
     void setIsRunningInternal(bool running);
     void removeParticleSystem();
-    engine::TexturePtr loadTexture(const QUrl &url) const;
+    QUrl resolved(const QUrl &url) const;
+    engine::TexturePtr loadTexture(const QUrl &given) const;
     void createParticlesFromFile();
     void applyDescription(const QVariantMap &values);
     // Beside the description file when a file of that name lies there, else beside the document.

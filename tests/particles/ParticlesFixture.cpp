@@ -9,6 +9,8 @@
 ParticlesFixture::ParticlesFixture()
 {
     gameWindow.setProperty("settings", QVariant::fromValue<QObject *>(&settings));
+    // The Particles component lives in the module's resource tree.
+    view.engine()->addImportPath(QStringLiteral(":/qml"));
     writePicture(QStringLiteral("dot.png"), filled(QSize(8, 8), Qt::red));
 }
 

@@ -115,8 +115,10 @@ ParticleSystem {
             particleStatus = ParticleSystem.RequestsPlay
         } else if (particleStatus === ParticleSystem.Ready || particleStatus === ParticleSystem.Playing
                    || particleStatus === ParticleSystem.Error) {
+            // A start after an error tries again; the manager reports a texture that does not load.
+            if (particleStatus === ParticleSystem.Error)
+                particleStatus = ParticleSystem.Ready
             startSystem()
-            // The manager reports a texture that does not load as an error.
             if (particleStatus !== ParticleSystem.Error) {
                 particleStatus = ParticleSystem.Playing
                 console.log("Particles: changed to status playing")
