@@ -1,12 +1,14 @@
 #include "app/KelvoApplication.h"
 
 #include "app/FpsQMLViewer.h"
-#include "app/FrameAnimationDriver.h"
 #include "app/KelvoEngineApp.h"
 #include "app/KelvoTypeRegistry.h"
 #include "bridge/EngineWrapper.h"
 #include "engine/Director.h"
+#include "frame/FrameAnimationDriver.h"
+#include "particles/EngineParticleManager.h"
 #include "services/KelvoFileUtils.h"
+#include "services/NativeUtils.h"
 #include "services/System.h"
 #include "storage/KelvoTranslation.h"
 
@@ -21,10 +23,6 @@
 #include <QQuickWindow>
 #include <QtQml>
 #include <clocale>
-
-namespace {
-const char *const moduleUri = "Kelvo";
-}
 
 void KelvoApplication::prepareEnvironment()
 {
@@ -117,10 +115,9 @@ void KelvoApplication::init()
     QQmlContext *context = m_view->rootContext();
     m_fileUtils = new KelvoFileUtils(this);
     context->setContextProperty(QStringLiteral("fileUtils"), m_fileUtils);
-    qmlRegisterUncreatableType<KelvoFileUtils>(moduleUri, 1, 0, "FileUtils",
-                                               QStringLiteral("Creation of FileUtils is not allowed, this is set by "
-                                                              "the system and only exists once in the application."));
     context->setContextProperty(QStringLiteral("KelvoApplication"), this);
+    m_nativeUtils = new NativeUtils(m_view->engine(), this);
+    context->setContextProperty(QStringLiteral("nativeUtils"), m_nativeUtils);
 
     m_view->setOrientation(QmlApplicationViewer::ScreenOrientation(m_system->screenOrientation()));
     setEngineRendererEnabled(true);
@@ -200,13 +197,8 @@ void KelvoApplication::setEngineRendererEnabled(bool enabled)
 
 void KelvoApplication::registerDeclarativeItems()
 {
-    KelvoTypeRegistry::registerPhysicsTypes();
-    KelvoTypeRegistry::registerItemTypes();
-    KelvoTypeRegistry::registerImageOverride();
+    KelvoTypeRegistry::registerAll();
     m_view->rootContext()->setContextProperty(QStringLiteral("system"), m_system);
-    KelvoTypeRegistry::registerSystemTypes();
-    KelvoTypeRegistry::registerAudioTypes();
-    KelvoTypeRegistry::registerParticleTypes();
 }
 
 int KelvoApplication::startApplication()
@@ -215,16 +207,13 @@ int KelvoApplication::startApplication()
 
     m_engineApp = std::make_unique<KelvoEngineApp>();
     m_engineWrapper = new EngineWrapper(*m_view, this);
+    m_engineWrapper->addNodeManager(new EngineParticleManager(*m_engineWrapper, m_engineWrapper));
     m_engineApp->setWrapper(m_engineWrapper);
     m_engineApp->setView(m_view);
     m_engineApp->setAnimationDriver(m_animationDriver);
 
     auto *translation = new KelvoTranslation(m_view->engine(), this);
     m_view->rootContext()->setContextProperty(QStringLiteral("translation"), translation);
-    qmlRegisterUncreatableType<KelvoTranslation>(moduleUri, 1, 0, "KelvoTranslation",
-                                                 QStringLiteral("Creation of KelvoTranslation is not allowed, this is "
-                                                                "set by the system and only exists once in the "
-                                                                "application."));
 
     m_view->rootContext()->setContextProperty(QStringLiteral("engineWrapper"), m_engineWrapper.data());
     connect(m_engineWrapper, &EngineWrapper::applicationDidFinishLaunchingSignal, this,

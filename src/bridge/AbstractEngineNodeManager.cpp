@@ -1,6 +1,7 @@
 #include "AbstractEngineNodeManager.h"
 
 #include "EngineWrapper.h"
+#include "engine/ClippingNode.h"
 
 #include <QQmlListReference>
 #include <QQuickItem>
@@ -48,7 +49,8 @@ bool AbstractEngineNodeManager::existsNode(QObject *item) const
 
 engine::NodePtr AbstractEngineNodeManager::createPlainNode()
 {
-    return engine::Node::create();
+    // Clipping stays off until the item asks for it (ItemClipFollower).
+    return engine::ClippingNode::create();
 }
 
 QPointF AbstractEngineNodeManager::enginePositionForItem(const QQuickItem *item)

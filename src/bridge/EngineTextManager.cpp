@@ -94,6 +94,7 @@ engine::NodePtr EngineTextManager::createNodeFromItem(QObject *object, engine::N
     // An item squeezed to nothing has no device resolution; its text still gets rendered once.
     label->setRenderScale(factor > 0 ? factor : 1);
     label->setColor(color3B(color));
+    label->setColorAlpha(uint8_t(color.alpha()));
     label->setAnchorPoint(QPointF(0, 1));
     applyTextLayout(item, *label);
     base->addChild(label, 0, labelTag);
@@ -186,7 +187,9 @@ void EngineTextManager::updateTextItem(QQuickItem *item)
 void EngineTextManager::colorChanged(QQuickItem *item)
 {
     if (const engine::LabelPtr label = labelFor(item)) {
-        label->setColor(color3B(item->property("color").value<QColor>()));
+        const QColor color = item->property("color").value<QColor>();
+        label->setColor(color3B(color));
+        label->setColorAlpha(uint8_t(color.alpha()));
         updateOpacityFromItem(item);
     }
 }

@@ -6,12 +6,11 @@
 #include "EngineRectangleManager.h"
 #include "EngineSpriteManager.h"
 #include "EngineTextManager.h"
-#include "particles/EngineParticleManager.h"
 #include "InputEventSender.h"
-#include "app/FrameAnimationDriver.h" // EngineScene.h needs it complete for its QPointer
-#include "app/EngineScene.h"
-#include "app/KelvoScheduler.h"
+#include "ItemClipFollower.h"
+#include "bridge/EngineScene.h"
 #include "engine/Director.h"
+#include "frame/KelvoScheduler.h"
 #include "services/KelvoFileUtils.h"
 
 #include <QDateTime>
@@ -35,7 +34,6 @@ EngineWrapper::EngineWrapper(QQuickView &view, QObject *parent)
     managers.append(new EngineTextManager(*this, this));
     managers.append(new EngineSpriteManager(*this, this));
     managers.append(new EngineAnimatedSpriteManager(*this, this));
-    managers.append(new EngineParticleManager(*this, this));
     managers.append(new EngineNodeManager(*this, this));
 
     scheduler = new KelvoScheduler(this);
@@ -52,6 +50,14 @@ EngineWrapper::EngineWrapper(QQuickView &view, QObject *parent)
 }
 
 EngineWrapper::~EngineWrapper() = default;
+
+void EngineWrapper::addNodeManager(AbstractEngineNodeManager *manager)
+{
+    manager->setParent(this);
+    manager->setEngineScene(rootLayer);
+    // Before the generic manager, which accepts every item.
+    managers.insert(qMax(0, int(managers.size()) - 1), manager);
+}
 
 void EngineWrapper::setTargetScene(EngineScene *layer)
 {
@@ -90,6 +96,7 @@ void EngineWrapper::createEngineTreeFromQmlTree(QObject *object)
         moveNodeBelowMirroredParent(item, node);
     } else if (engine::NodePtr created = manager->createNodeFromItem(item, parentNodeFor(item))) {
         recordNode(item, created);
+        ItemClipFollower::follow(item, created, manager);
     }
     if (!nodes.contains(item))
         return;
@@ -770,12 +777,12 @@ void EngineWrapper::keyMenuClicked()
     input->sendKeyEvent(QEvent::KeyPress, Qt::Key_Menu, Qt::NoModifier);
 }
 
-void EngineWrapper::keyPressed(int key, int modifiers)
+void EngineWrapper::keyPressed(int key, int modifiers, const QString &text, bool autoRepeat)
 {
-    input->sendKeyEvent(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
+    input->sendKeyEvent(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), text, autoRepeat);
 }
 
-void EngineWrapper::keyReleased(int key, int modifiers)
+void EngineWrapper::keyReleased(int key, int modifiers, const QString &text, bool autoRepeat)
 {
-    input->sendKeyEvent(QEvent::KeyRelease, key, Qt::KeyboardModifiers(modifiers));
+    input->sendKeyEvent(QEvent::KeyRelease, key, Qt::KeyboardModifiers(modifiers), text, autoRepeat);
 }

@@ -74,6 +74,8 @@ public:
     // Keeps an existing node: an item is mirrored once.
     void setNodeFromObject(QQuickItem *item, const engine::NodePtr &node);
     const QList<AbstractEngineNodeManager *> &nodeManagers() const { return managers; }
+    // A manager of a subsystem above the bridge; the wrapper owns it.
+    void addNodeManager(AbstractEngineNodeManager *manager);
     KelvoScheduler *frameScheduler() const { return scheduler; }
     // The changes waiting for the next frame (inspection).
     const QHash<QObject *, ModificationData> &modifiedItemsQueue() const { return modifiedItems; }
@@ -87,9 +89,10 @@ public:
     // The device's keys: a press each, never a release.
     void keyBackClicked();
     void keyMenuClicked();
-    // Keyboard keys, for hosts that have them.
-    void keyPressed(int key, int modifiers);
-    void keyReleased(int key, int modifiers);
+    // Keyboard keys, for hosts that have them. The text is what the key types, so that text items take
+    // it.
+    void keyPressed(int key, int modifiers, const QString &text = QString(), bool autoRepeat = false);
+    void keyReleased(int key, int modifiers, const QString &text = QString(), bool autoRepeat = false);
 
     void connectItemSignals(QObject *item, AbstractEngineNodeManager *manager);
     static QQuickItem *castItem(QObject *object);

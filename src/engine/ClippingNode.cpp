@@ -20,7 +20,7 @@ void ClippingNode::visitSubtree(Renderer &renderer, const QTransform &parentToWo
         Node::visitSubtree(renderer, parentToWorld, parentOpacity);
         return;
     }
-    renderer.pushClip(windowClipRect(worldTransformFor(parentToWorld)));
+    renderer.pushClip(m_region, worldTransformFor(parentToWorld));
     Node::visitSubtree(renderer, parentToWorld, parentOpacity);
     renderer.popClip();
 }

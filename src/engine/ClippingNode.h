@@ -10,9 +10,9 @@ class ClippingNode;
 using ClippingNodePtr = std::shared_ptr<ClippingNode>;
 
 // While clipping is on, its subtree is drawn only inside the clipping region. The region is a
-// rectangle in the node's own space (y up, x/y its bottom-left corner); it is clipped as the
-// axis-aligned window rectangle that holds it, so a rotated clipping node clips to the bounding box
-// of its rotated region.
+// rectangle in the node's own space (y up, x/y its bottom-left corner). It follows the node's transform:
+// while that keeps it axis-aligned it clips with the scissor, once it is rotated or sheared with the
+// stencil, so a rotated clipping node clips to its rotated rectangle exactly.
 class ClippingNode : public Node
 {
 public:
@@ -23,7 +23,7 @@ public:
     QRectF clippingRegion() const { return m_region; }
     void setClippingRegion(const QRectF &region) { m_region = region; }
 
-    // The clipping region in window coordinates for a node-to-world transform.
+    // The axis-aligned window rectangle that holds the clipping region under a node-to-world transform.
     QRectF windowClipRect(const QTransform &nodeToWorld) const;
 
 protected:

@@ -1,5 +1,6 @@
 #include "Label.h"
 
+#include "Director.h"
 #include "FileAccess.h"
 #include "Renderer.h"
 
@@ -269,6 +270,7 @@ void Label::render()
         m_texture->setImage(image);
     else
         m_texture = Texture::fromImage(image);
+    m_slot = Director::instance().pictureAtlas().insert(image);
 }
 
 void Label::draw(Renderer &renderer, const DrawState &state)
@@ -277,24 +279,27 @@ void Label::draw(Renderer &renderer, const DrawState &state)
     if (!picture || m_text.isEmpty())
         return;
     const Color3B tint = color();
-    const auto premultiply = [&state](uint8_t channel) { return uint8_t(channel * state.opacity / 255); };
-    const Color4B vertexColor{premultiply(tint.r), premultiply(tint.g), premultiply(tint.b), state.opacity};
+    const uint8_t opacity = uint8_t(state.opacity * m_colorAlpha / 255);
+    const auto premultiply = [opacity](uint8_t channel) { return uint8_t(channel * opacity / 255); };
+    const Color4B vertexColor{premultiply(tint.r), premultiply(tint.g), premultiply(tint.b), opacity};
     struct Corner
     {
         QPointF position;
         float u, v;
     };
     const QRectF &area = m_pictureRect;
-    const Corner corners[4] = {{{area.left(), 0}, 0, 1},
-                               {{area.right(), 0}, 1, 1},
-                               {{area.left(), area.height()}, 0, 0},
-                               {{area.right(), area.height()}, 1, 0}};
+    const QRectF uv = m_slot ? m_slot->textureRect() : QRectF(0, 0, 1, 1);
+    const auto u = [&uv](qreal x) { return float(x); };
+    const Corner corners[4] = {{{area.left(), 0}, u(uv.left()), u(uv.bottom())},
+                               {{area.right(), 0}, u(uv.right()), u(uv.bottom())},
+                               {{area.left(), area.height()}, u(uv.left()), u(uv.top())},
+                               {{area.right(), area.height()}, u(uv.right()), u(uv.top())}};
     Quad quad;
     for (int i = 0; i < 4; ++i) {
         const QPointF world = state.nodeToWorld.map(corners[i].position);
         quad.corners[i] = Vertex{float(world.x()), float(world.y()), corners[i].u, corners[i].v, vertexColor};
     }
-    renderer.drawQuad(picture.get(), BlendFunc::premultiplied(), quad);
+    renderer.drawQuad(m_slot ? m_slot->texture() : picture.get(), BlendFunc::premultiplied(), quad);
 }
 
 } // namespace engine

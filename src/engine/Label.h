@@ -2,6 +2,7 @@
 
 #include "BlendFunc.h"
 #include "Node.h"
+#include "PictureAtlas.h"
 #include "Texture.h"
 
 #include <QFont>
@@ -17,7 +18,8 @@ using LabelPtr = std::shared_ptr<Label>;
 
 enum class TextAlignment { Left, Center, Right };
 
-// TrueType text drawn with QPainter into a texture of its own. The texture is re-rendered only when
+// TrueType text drawn with QPainter into a picture placed in the director's shared atlas, so labels
+// batch with each other. The texture is re-rendered only when
 // the text, the layout, the font or the render scale change; colour and opacity only tint it.
 // Dimensions 0x0 fit the text on one line; otherwise the text is aligned inside the width, wraps at
 // it unless word wrap is off, and is cut at the height. Without wrapping, a line wider than the width
@@ -48,6 +50,9 @@ public:
     // default) lets it overflow.
     Qt::TextElideMode elideMode() const { return m_elideMode; }
     void setElideMode(Qt::TextElideMode mode);
+    // The text colour's own alpha, on top of the node's opacity.
+    uint8_t colorAlpha() const { return m_colorAlpha; }
+    void setColorAlpha(uint8_t alpha) { m_colorAlpha = alpha; }
     const QString &fontName() const { return m_fontName; }
     void setFontName(const QString &fontName);
     qreal fontSize() const { return m_fontSize; }
@@ -85,7 +90,9 @@ private:
     QString m_fontName;
     qreal m_fontSize;
     qreal m_renderScale = 1;
+    uint8_t m_colorAlpha = 255;
     TexturePtr m_texture;
+    PictureAtlas::SlotPtr m_slot; // where the picture is drawn from, unless it is too large for the atlas
     QRectF m_pictureRect; // where the texture is drawn, in points of the content box
     bool m_dirty = true;
     int m_renderCount = 0;

@@ -27,7 +27,8 @@ bool RenderTexture::ensureFramebuffer()
 {
     if (m_fbo && m_fbo->isValid())
         return true;
-    m_fbo = std::make_unique<QOpenGLFramebufferObject>(m_size);
+    // The stencil takes rotated and polygon clips.
+    m_fbo = std::make_unique<QOpenGLFramebufferObject>(m_size, QOpenGLFramebufferObject::CombinedDepthStencil);
     if (m_fbo->isValid())
         return true;
     qWarning("RenderTexture: WARNING: the %dx%d framebuffer could not be created", m_size.width(), m_size.height());

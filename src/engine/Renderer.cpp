@@ -2,6 +2,7 @@
 
 #include "ShaderProgram.h"
 #include "Texture.h"
+#include "Triangulator.h"
 
 #include <QOpenGLBuffer>
 #include <QOpenGLContext>
@@ -57,10 +58,24 @@ struct Renderer::Impl
         int indexedQuads = 0;
     };
 
+    // One level of the clip stack: the scissor box that holds the region (intersected with the outer
+    // levels) and, for a region drawn into the stencil, its triangles and the stencil value inside it.
+    struct Clip
+    {
+        QRectF bounds;
+        int stencilLevel = 0;
+        std::vector<QPointF> stencilTriangles; // empty for a scissor-only level
+    };
+
     bool ensureResources(QOpenGLContext *current);
     void bindVertexLayout();
     void applyBlend(BlendFunc blend);
-    void applyScissor();
+    void applyClip();
+    void applyScissor(const QRectF &clip);
+    void appendTriangles(const Vertex *triangleVertices, int count);
+    bool hasStencil();
+    void pushBounds(const QRectF &logicalRect);
+    void writeStencil(Renderer &renderer, const Clip &clip, GLenum operation, int reference);
     int maxQuadsPerDraw() const;
     void ensureIndexedQuads(int quads);
 
@@ -71,7 +86,9 @@ struct Renderer::Impl
     bool inFrame = false;
     QSize framebufferSize;
     QSizeF logicalSize;
-    std::vector<QRectF> clips;
+    std::vector<Clip> clips;
+    int stencilBits = 0;
+    bool warnedNoStencil = false;
 
     std::vector<Vertex> vertices;
     Texture *batchTexture = nullptr;
@@ -146,13 +163,26 @@ void Renderer::Impl::applyBlend(BlendFunc blend)
     f->glBlendFunc(blend.source, blend.destination);
 }
 
-void Renderer::Impl::applyScissor()
+void Renderer::Impl::applyClip()
 {
     if (clips.empty()) {
         f->glDisable(GL_SCISSOR_TEST);
+        f->glDisable(GL_STENCIL_TEST);
         return;
     }
-    const QRectF &clip = clips.back();
+    const Clip &clip = clips.back();
+    applyScissor(clip.bounds);
+    if (clip.stencilLevel == 0) {
+        f->glDisable(GL_STENCIL_TEST);
+        return;
+    }
+    f->glEnable(GL_STENCIL_TEST);
+    f->glStencilFunc(GL_EQUAL, clip.stencilLevel, 0xff);
+    f->glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+}
+
+void Renderer::Impl::applyScissor(const QRectF &clip)
+{
     const double sx = framebufferSize.width() / logicalSize.width();
     const double sy = framebufferSize.height() / logicalSize.height();
     const int left = int(std::lround(clip.left() * sx));
@@ -161,6 +191,57 @@ void Renderer::Impl::applyScissor()
     const int top = int(std::lround(clip.bottom() * sy));
     f->glEnable(GL_SCISSOR_TEST);
     f->glScissor(left, bottom, qMax(0, right - left), qMax(0, top - bottom));
+}
+
+// A triangle goes in as a quad whose last two corners coincide: its second triangle has no area, and
+// triangles share the quads' index buffer and batches.
+void Renderer::Impl::appendTriangles(const Vertex *triangleVertices, int count)
+{
+    for (int i = 0; i + 2 < count; i += 3) {
+        vertices.insert(vertices.end(), {triangleVertices[i], triangleVertices[i + 1], triangleVertices[i + 2],
+                                         triangleVertices[i + 2]});
+    }
+}
+
+bool Renderer::Impl::hasStencil()
+{
+    if (stencilBits > 0)
+        return true;
+    if (!warnedNoStencil) {
+        qWarning("Renderer: WARNING: the target has no stencil buffer; rotated and polygon clips use their "
+                 "bounding box");
+        warnedNoStencil = true;
+    }
+    return false;
+}
+
+void Renderer::Impl::pushBounds(const QRectF &logicalRect)
+{
+    Clip clip;
+    clip.bounds = clips.empty() ? logicalRect.normalized() : clips.back().bounds.intersected(logicalRect.normalized());
+    clip.stencilLevel = clips.empty() ? 0 : clips.back().stencilLevel;
+    clips.push_back(std::move(clip));
+    applyClip();
+}
+
+// Changes the stencil value by `operation` where the region covers a pixel that holds `reference`.
+// Colours stay untouched.
+void Renderer::Impl::writeStencil(Renderer &renderer, const Clip &clip, GLenum operation, int reference)
+{
+    applyScissor(clip.bounds);
+    f->glEnable(GL_STENCIL_TEST);
+    f->glStencilFunc(GL_EQUAL, reference, 0xff);
+    f->glStencilOp(GL_KEEP, GL_KEEP, operation);
+    f->glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    std::vector<Vertex> triangleVertices;
+    triangleVertices.reserve(clip.stencilTriangles.size());
+    for (const QPointF &p : clip.stencilTriangles)
+        triangleVertices.push_back({float(p.x()), float(p.y()), 0, 0, {}});
+    batchTexture = white.get();
+    batchBlend = BlendFunc::disabled();
+    appendTriangles(triangleVertices.data(), int(triangleVertices.size()));
+    renderer.flush();
+    f->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 Renderer::Renderer() : d(std::make_unique<Impl>()) {}
@@ -174,6 +255,7 @@ void Renderer::beginFrame(const QSize &framebufferSize, const QSizeF &logicalSiz
     d->inFrame = false;
     m_drawCalls = 0;
     m_quads = 0;
+    m_triangles = 0;
     d->clips.clear();
     d->vertices.clear();
     if (!current) {
@@ -197,8 +279,17 @@ void Renderer::beginFrame(const QSize &framebufferSize, const QSizeF &logicalSiz
     f->glDisable(GL_DEPTH_TEST);
     f->glDisable(GL_CULL_FACE);
     f->glDisable(GL_SCISSOR_TEST);
+    f->glDisable(GL_STENCIL_TEST);
+    f->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    f->glGetIntegerv(GL_STENCIL_BITS, &d->stencilBits);
     f->glClearColor(clear.r / 255.f, clear.g / 255.f, clear.b / 255.f, clear.a / 255.f);
-    f->glClear(GL_COLOR_BUFFER_BIT);
+    if (d->stencilBits > 0) {
+        f->glStencilMask(0xff);
+        f->glClearStencil(0);
+        f->glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    } else {
+        f->glClear(GL_COLOR_BUFFER_BIT);
+    }
 
     QMatrix4x4 projection;
     projection.ortho(0.f, float(d->logicalSize.width()), 0.f, float(d->logicalSize.height()), -1024.f, 1024.f);
@@ -212,12 +303,14 @@ void Renderer::endFrame()
         flush();
         d->clips.clear();
         d->f->glDisable(GL_SCISSOR_TEST);
+        d->f->glDisable(GL_STENCIL_TEST);
         d->f->glEnable(GL_BLEND);
         d->f->glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     }
     d->inFrame = false;
     m_lastDrawCalls = m_drawCalls;
     m_lastQuads = m_quads;
+    m_lastTriangles = m_triangles;
 }
 
 void Renderer::drawQuad(Texture *texture, BlendFunc blend, const Quad &quad)
@@ -242,15 +335,84 @@ void Renderer::drawQuads(Texture *texture, BlendFunc blend, const Quad *quads, i
     m_quads += count;
 }
 
+void Renderer::drawTriangles(Texture *texture, BlendFunc blend, const Vertex *vertices, int count)
+{
+    const int usable = count - count % 3;
+    if (!d->inFrame || usable <= 0)
+        return;
+    Texture *source = texture ? texture : d->white.get();
+    if (!d->vertices.empty() && (source != d->batchTexture || blend != d->batchBlend))
+        flush();
+    d->batchTexture = source;
+    d->batchBlend = blend;
+    for (int i = 0; i < usable; i += 3) {
+        if (d->vertices.size() == size_t(d->maxQuadsPerDraw()) * 4)
+            flush();
+        d->appendTriangles(vertices + i, 3);
+    }
+    m_triangles += usable / 3;
+}
+
 void Renderer::pushClip(const QRectF &logicalRect)
 {
     if (!d->inFrame)
         return;
     flush();
-    const QRectF clip = d->clips.empty() ? logicalRect.normalized()
-                                         : d->clips.back().intersected(logicalRect.normalized());
-    d->clips.push_back(clip);
-    d->applyScissor();
+    d->pushBounds(logicalRect);
+}
+
+void Renderer::pushClip(const QRectF &rect, const QTransform &toWorld)
+{
+    if (toWorld.type() <= QTransform::TxScale)
+        pushClip(toWorld.mapRect(rect));
+    else
+        pushClip(toWorld.map(QPolygonF(rect)));
+}
+
+namespace {
+
+// True when every corner of the polygon is a corner of its bounding box and it covers the whole box
+// (a bow tie through the four corners covers half of it).
+bool isAxisAlignedRectangle(const QPolygonF &polygon, const QRectF &bounds)
+{
+    const auto near = [](qreal a, qreal b) { return std::abs(a - b) <= 1e-6; };
+    double doubleArea = 0;
+    for (int i = 0; i < polygon.size(); ++i) {
+        const QPointF &p = polygon[i];
+        const QPointF &next = polygon[(i + 1) % polygon.size()];
+        if (!(near(p.x(), bounds.left()) || near(p.x(), bounds.right()))
+            || !(near(p.y(), bounds.top()) || near(p.y(), bounds.bottom())))
+            return false;
+        doubleArea += p.x() * next.y() - next.x() * p.y();
+    }
+    return near(std::abs(doubleArea) / 2, bounds.width() * bounds.height());
+}
+
+} // namespace
+
+void Renderer::pushClip(const QPolygonF &logicalPolygon)
+{
+    if (!d->inFrame)
+        return;
+    flush();
+    const QRectF bounds = logicalPolygon.boundingRect();
+    if (isAxisAlignedRectangle(logicalPolygon, bounds) || !d->hasStencil()) {
+        d->pushBounds(bounds);
+        return;
+    }
+    const int outerLevel = d->clips.empty() ? 0 : d->clips.back().stencilLevel;
+    if (outerLevel >= 255) {
+        qWarning("Renderer: WARNING: more than 255 nested stencil clips; the innermost use their bounding box");
+        d->pushBounds(bounds);
+        return;
+    }
+    Impl::Clip clip;
+    clip.bounds = d->clips.empty() ? bounds : d->clips.back().bounds.intersected(bounds);
+    clip.stencilLevel = outerLevel + 1;
+    clip.stencilTriangles = Triangulator::triangulate(logicalPolygon);
+    d->writeStencil(*this, clip, GL_INCR, outerLevel);
+    d->clips.push_back(std::move(clip));
+    d->applyClip();
 }
 
 void Renderer::popClip()
@@ -262,8 +424,11 @@ void Renderer::popClip()
         return;
     }
     flush();
+    const Impl::Clip &clip = d->clips.back();
+    if (!clip.stencilTriangles.empty())
+        d->writeStencil(*this, clip, GL_DECR, clip.stencilLevel);
     d->clips.pop_back();
-    d->applyScissor();
+    d->applyClip();
 }
 
 void Renderer::flush()

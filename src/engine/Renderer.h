@@ -4,7 +4,9 @@
 #include "Quad.h"
 
 #include <QOpenGLFunctions>
+#include <QPolygonF>
 #include <QRect>
+#include <QTransform>
 #include <QSize>
 #include <memory>
 #include <vector>
@@ -13,8 +15,13 @@ namespace engine {
 
 class Texture;
 
-// Draws textured quads with the OpenGL ES 2.0 subset. Consecutive quads with the same texture and
-// blend function go out in one draw call. Needs a current GL context from beginFrame() to endFrame().
+// Draws textured quads and triangles with the OpenGL ES 2.0 subset. Consecutive quads and triangles with
+// the same texture and blend function go out in one draw call, in the order they were given. Needs a
+// current GL context from beginFrame() to endFrame().
+//
+// Clipping is a stack; nested regions intersect. An axis-aligned rectangle clips with the scissor test;
+// any other region (a rotated or sheared rectangle, a polygon) with the stencil buffer, which the target
+// needs (8 bits; without one such a region clips to its bounding box, with a warning).
 class Renderer
 {
 public:
@@ -32,13 +39,22 @@ public:
     // `texture` null draws a plain coloured quad (the vertices' colours alone).
     void drawQuad(Texture *texture, BlendFunc blend, const Quad &quad);
     void drawQuads(Texture *texture, BlendFunc blend, const Quad *quads, int count);
+    // A triangle list: `count` vertices, three per triangle (a trailing incomplete triangle is ignored).
+    // `texture` null draws plain coloured triangles. Batched together with quads.
+    void drawTriangles(Texture *texture, BlendFunc blend, const Vertex *vertices, int count);
 
-    // Axis-aligned clipping in logical window coordinates (y up); nested regions intersect.
+    // Clipping regions in logical window coordinates (y up). Every push needs its popClip().
     void pushClip(const QRectF &logicalRect);
+    // `rect` in a node's space and that node's node-to-world transform: the scissor while the
+    // transform keeps the rectangle axis-aligned, the stencil once it rotates or shears it.
+    void pushClip(const QRectF &rect, const QTransform &toWorld);
+    // A simple polygon (convex or not, either winding), by the stencil.
+    void pushClip(const QPolygonF &logicalPolygon);
     void popClip();
 
     int drawCallsLastFrame() const { return m_lastDrawCalls; }
     int quadsLastFrame() const { return m_lastQuads; }
+    int trianglesLastFrame() const { return m_lastTriangles; }
 
     void flush();
 
@@ -47,8 +63,10 @@ private:
     std::unique_ptr<Impl> d;
     int m_drawCalls = 0;
     int m_quads = 0;
+    int m_triangles = 0;
     int m_lastDrawCalls = 0;
     int m_lastQuads = 0;
+    int m_lastTriangles = 0;
 };
 
 } // namespace engine

@@ -7,6 +7,7 @@
 #include "engine/Renderer.h"
 #include "engine/TouchSet.h"
 
+#include <QDateTime>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QOpenGLContext>
@@ -35,6 +36,9 @@ DesktopHost::DesktopHost(engine::Application &application, const QSize &size, QW
     : QWindow(parent), m_lifecycle(application), m_renderer(std::make_unique<engine::Renderer>())
 {
     setSurfaceType(QSurface::OpenGLSurface);
+    QSurfaceFormat surfaceFormat = requestedFormat();
+    surfaceFormat.setStencilBufferSize(8); // rotated and polygon clips
+    setFormat(surfaceFormat);
     resize(size);
     m_frameTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_frameTimer, &QTimer::timeout, this, &DesktopHost::frameTick);
@@ -85,15 +89,15 @@ void DesktopHost::initializeRenderer()
 void DesktopHost::resizeEvent(QResizeEvent *)
 {
     if (m_lifecycle.hasLaunched())
-        engine::Director::instance().reshape(QSizeF(size()));
+        m_input.resize(QSizeF(size()));
 }
 
 void DesktopHost::followVisibility(QWindow::Visibility visibility)
 {
     if (visibility == QWindow::Hidden || visibility == QWindow::Minimized)
-        m_lifecycle.enterBackground();
+        m_input.enterBackground();
     else
-        m_lifecycle.enterForeground();
+        m_input.enterForeground();
 }
 
 void DesktopHost::frameTick()
@@ -120,7 +124,12 @@ void DesktopHost::frameTick()
         initializeRenderer();
         return;
     }
-    director.update(measureDt());
+    const float dt = m_fixedFrameDt > 0 ? m_fixedFrameDt : measureDt();
+    m_input.setFrame(m_framesDrawn);
+    if (m_frameStart)
+        m_frameStart(m_framesDrawn);
+    m_accelerometer.deliverKeyboardSample(double(QDateTime::currentMSecsSinceEpoch()) / 1000);
+    director.update(dt);
     drawFrame();
 }
 
@@ -142,6 +151,8 @@ void DesktopHost::drawFrame()
     drawScene();
     m_context->swapBuffers(this);
     ++m_framesDrawn;
+    // Input from now until the next frame is input before that frame.
+    m_input.setFrame(m_framesDrawn);
 }
 
 void DesktopHost::drawScene()
@@ -179,7 +190,7 @@ void DesktopHost::mousePressEvent(QMouseEvent *event)
     if (isSynthesisedFromTouch(event) || m_mouseTouch)
         return;
     m_mouseTouch = std::make_shared<engine::Touch>(0, toEngine(event->position()), height());
-    engine::Director::instance().touchDispatcher().touchesBegan(engine::TouchSet{m_mouseTouch});
+    m_input.touchesBegan(engine::TouchSet{m_mouseTouch});
 }
 
 void DesktopHost::mouseMoveEvent(QMouseEvent *event)
@@ -187,7 +198,7 @@ void DesktopHost::mouseMoveEvent(QMouseEvent *event)
     if (isSynthesisedFromTouch(event) || !m_mouseTouch)
         return;
     m_mouseTouch->moveTo(toEngine(event->position()));
-    engine::Director::instance().touchDispatcher().touchesMoved(engine::TouchSet{m_mouseTouch});
+    m_input.touchesMoved(engine::TouchSet{m_mouseTouch});
 }
 
 void DesktopHost::mouseReleaseEvent(QMouseEvent *event)
@@ -196,7 +207,7 @@ void DesktopHost::mouseReleaseEvent(QMouseEvent *event)
         return;
     m_mouseTouch->moveTo(toEngine(event->position()));
     const engine::TouchPtr touch = std::move(m_mouseTouch);
-    engine::Director::instance().touchDispatcher().touchesEnded(engine::TouchSet{touch});
+    m_input.touchesEnded(engine::TouchSet{touch});
 }
 
 void DesktopHost::touchEvent(QTouchEvent *event)
@@ -232,13 +243,12 @@ void DesktopHost::touchEvent(QTouchEvent *event)
             break;
         }
     }
-    engine::TouchDispatcher &dispatcher = engine::Director::instance().touchDispatcher();
     if (!began.isEmpty())
-        dispatcher.touchesBegan(began);
+        m_input.touchesBegan(began);
     if (!moved.isEmpty())
-        dispatcher.touchesMoved(moved);
+        m_input.touchesMoved(moved);
     if (!ended.isEmpty())
-        dispatcher.touchesEnded(ended);
+        m_input.touchesEnded(ended);
 }
 
 void DesktopHost::cancelTouches()
@@ -248,7 +258,7 @@ void DesktopHost::cancelTouches()
         cancelled.add(touch);
     m_touches.clear();
     if (!cancelled.isEmpty())
-        engine::Director::instance().touchDispatcher().touchesCancelled(cancelled);
+        m_input.touchesCancelled(cancelled);
 }
 
 void DesktopHost::keyPressEvent(QKeyEvent *event)
@@ -261,20 +271,49 @@ void DesktopHost::keyReleaseEvent(QKeyEvent *event)
     dispatchKey(event, false);
 }
 
+// Typing, deleting and Enter go to the attached text field, and nowhere else.
+bool DesktopHost::feedInputMethod(const QKeyEvent *event, bool pressed)
+{
+    const engine::InputMethod &inputMethod = engine::Director::instance().inputMethod();
+    if (!inputMethod.isAttached())
+        return false;
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+        if (pressed)
+            m_input.deleteBackward();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (pressed)
+            m_input.finishInput();
+        return true;
+    default:
+        break;
+    }
+    const QString text = event->text();
+    if (text.isEmpty() || !text.at(0).isPrint())
+        return false;
+    if (pressed)
+        m_input.insertText(text);
+    return true;
+}
+
 void DesktopHost::dispatchKey(QKeyEvent *event, bool pressed)
 {
-    engine::KeypadDispatcher &keypad = engine::Director::instance().keypadDispatcher();
+    if (feedInputMethod(event, pressed))
+        return;
+    m_accelerometer.followKey(*event, pressed);
     switch (event->key()) {
     case Qt::Key_Escape:
         if (pressed && !event->isAutoRepeat())
-            keypad.dispatchKeypad(engine::KeypadKey::Back);
+            m_input.keypad(engine::KeypadKey::Back);
         return;
     case Qt::Key_Menu:
     case Qt::Key_F2:
         if (pressed && !event->isAutoRepeat())
-            keypad.dispatchKeypad(engine::KeypadKey::Menu);
+            m_input.keypad(engine::KeypadKey::Menu);
         return;
     default:
-        keypad.dispatchKeyEvent({event->key(), event->text(), event->modifiers(), pressed, event->isAutoRepeat()});
+        m_input.key({event->key(), event->text(), event->modifiers(), pressed, event->isAutoRepeat()});
     }
 }

@@ -77,6 +77,9 @@ void HeadlessHost::step(int frames)
     for (int i = 0; i < frames; ++i) {
         if (director.hasEnded() || !director.isAnimating())
             return;
+        m_input.setFrame(m_framesDrawn);
+        if (m_frameStart)
+            m_frameStart(m_framesDrawn);
         director.update(FrameDt);
         drawFrame();
     }
@@ -92,6 +95,7 @@ void HeadlessHost::drawFrame()
     m_renderer->endFrame();
     m_framebuffer->end();
     ++m_framesDrawn;
+    m_input.setFrame(m_framesDrawn);
 }
 
 QImage HeadlessHost::grabFrame()

@@ -97,6 +97,22 @@ Box2DFixture::~Box2DFixture()
         m_body->removeFixture(this);
 }
 
+void Box2DFixture::attachToBody(Box2DBody *body)
+{
+    if (m_body == body)
+        return;
+    m_body = body;
+    Q_EMIT bodyChanged();
+}
+
+void Box2DFixture::detachFromBody()
+{
+    if (!m_body)
+        return;
+    m_body = nullptr;
+    Q_EMIT bodyChanged();
+}
+
 void Box2DFixture::setDensity(float density)
 {
     if (m_fixtureDef.density == density)

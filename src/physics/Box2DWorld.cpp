@@ -1,6 +1,6 @@
 #include "physics/Box2DWorld.h"
 
-#include "app/KelvoScheduler.h"
+#include "frame/KelvoScheduler.h"
 #include "physics/Box2DBody.h"
 #include "physics/Box2DDestructionListener.h"
 #include "physics/Box2DFixture.h"
@@ -166,8 +166,20 @@ void Box2DWorld::destroyFixture(b2Fixture *fixture, Box2DFixture *item)
         fixture->GetBody()->DestroyFixture(fixture);
 }
 
+void Box2DWorld::destroyJoint(b2Joint *joint)
+{
+    if (m_world->IsLocked())
+        m_pendingJoints.append(joint);
+    else
+        m_world->DestroyJoint(joint);
+}
+
 void Box2DWorld::destroyPending()
 {
+    // Joints first: destroying a body destroys its joints as well.
+    for (b2Joint *joint : std::as_const(m_pendingJoints))
+        m_world->DestroyJoint(joint);
+    m_pendingJoints.clear();
     for (b2Fixture *fixture : std::as_const(m_pendingFixtures)) {
         if (!m_pendingBodies.contains(fixture->GetBody()))
             fixture->GetBody()->DestroyFixture(fixture);
@@ -196,6 +208,7 @@ void Box2DWorld::scheduledUpdate(float dt)
 {
     if (!m_running || !m_world)
         return;
+    Q_EMIT aboutToStep();
     m_contactListener->setPreSolveHeard(isHeardByAnyFixture({ContactSignal::PreSolve}));
     m_world->Step(dt * m_timeScale, m_velocityIterations, m_positionIterations);
     destroyPending();

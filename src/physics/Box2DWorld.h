@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ISchedulable.h"
+#include "frame/ISchedulable.h"
 #include "physics/Box2DFixture.h"
 #include "physics/ContactEvent.h"
 
@@ -65,6 +65,10 @@ public:
     // run then); such destructions wait until the step is over.
     void destroyBody(b2Body *body);
     void destroyFixture(b2Fixture *fixture, Box2DFixture *item);
+    void destroyJoint(b2Joint *joint);
+    // For bodies that must go while Box2D is destroying something else: they
+    // go after the next step, or with the world.
+    void destroyBodyLater(b2Body *body) { m_pendingBodies.append(body); }
 
     void scheduledUpdate(float dt) override;
 
@@ -72,6 +76,7 @@ Q_SIGNALS:
     void runningChanged();
     void gravityChanged();
     void stepped();
+    void aboutToStep();
 
 protected:
     void componentComplete() override;
@@ -108,6 +113,7 @@ private:
     QPointer<QQmlEngine> m_engine;
     QList<b2Body *> m_pendingBodies;
     QList<b2Fixture *> m_pendingFixtures;
+    QList<b2Joint *> m_pendingJoints;
     // Reused from step to step, so that a step allocates nothing.
     std::vector<ContactEvent> m_deliveredEvents;
     std::vector<Box2DBody *> m_synchronizedBodies;

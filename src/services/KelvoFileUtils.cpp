@@ -422,3 +422,19 @@ bool KelvoFileUtils::existsFileWithoutAdoptions(const QString &name)
 {
     return QFileInfo::exists(name);
 }
+
+void KelvoFileUtils::addSearchPath(const QString &path, int index)
+{
+    const QString entry = withTrailingSlash(path);
+    if (path.isEmpty() || m_searchPaths.contains(entry))
+        return;
+    if (index < 0 || index > m_searchPaths.size())
+        m_searchPaths.append(entry);
+    else
+        m_searchPaths.insert(index, entry);
+}
+
+void KelvoFileUtils::removeSearchPath(const QString &path)
+{
+    m_searchPaths.removeAll(withTrailingSlash(path));
+}

@@ -41,6 +41,12 @@ public:
     Q_INVOKABLE static QString getBasePath(QObject *sourceObject);
     Q_INVOKABLE static QString cropPathAndKeepFilename(const QString &path, bool cropFileExtension = false);
 
+    // Directories relative names are also looked up in, in order, each ending with "/". Adding a path
+    // already listed changes nothing; index -1 appends.
+    Q_INVOKABLE void addSearchPath(const QString &path, int index = -1);
+    Q_INVOKABLE void removeSearchPath(const QString &path);
+    Q_INVOKABLE QStringList searchPaths() const { return m_searchPaths; }
+
     // The documents location, determined once; empty (with a warning) while it is unknown.
     static QString defaultWritablePath();
     // Relative names below the default writable path; empty if ".." leads outside or no path is known.
@@ -62,4 +68,6 @@ private:
     static QByteArray packagedFileData(const QString &filename, bool *ok);
     static bool isStorageRootOrAncestor(const QString &canonicalPath);
     static bool removeTree(const QString &path);
+
+    QStringList m_searchPaths;
 };

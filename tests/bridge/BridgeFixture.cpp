@@ -2,6 +2,7 @@
 
 #include "engine/ClippingNode.h"
 #include "engine/ColorLayer.h"
+#include "engine/RectangleNode.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 
@@ -70,11 +71,13 @@ QString number(qreal value)
 
 QString kindOf(const engine::Node &node)
 {
-    if (dynamic_cast<const engine::ColorLayer *>(&node))
+    if (dynamic_cast<const engine::ColorLayer *>(&node) || dynamic_cast<const engine::RectangleNode *>(&node))
         return QStringLiteral("color");
     if (dynamic_cast<const engine::Label *>(&node))
         return QStringLiteral("label");
-    if (dynamic_cast<const engine::ClippingNode *>(&node))
+    // Every item's node can clip; it shows as one once it has a region to clip to.
+    const auto *clipping = dynamic_cast<const engine::ClippingNode *>(&node);
+    if (clipping && (clipping->isClippingEnabled() || !clipping->clippingRegion().isNull()))
         return QStringLiteral("clip");
     return node.isDrawable() ? QStringLiteral("base") : QStringLiteral("node");
 }

@@ -50,13 +50,14 @@ bool sameColour(QRgb a, QRgb b, int tolerance = colourTolerance)
         && qAbs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
-// Away from edges: the point and its neighbours two pixels around are all of one colour.
-bool insideUniformArea(const QImage &image, int x, int y)
+// Away from edges: the point and its neighbours two pixels around are all of one colour, or, inside a
+// gradient, within `spread` of it.
+bool insideUniformArea(const QImage &image, int x, int y, int spread)
 {
     const QRgb centre = image.pixel(x, y);
     for (int dy = -2; dy <= 2; ++dy) {
         for (int dx = -2; dx <= 2; ++dx) {
-            if (!sameColour(image.pixel(x + dx, y + dy), centre, 0))
+            if (!sameColour(image.pixel(x + dx, y + dy), centre, spread))
                 return false;
         }
     }
@@ -121,16 +122,23 @@ bool TestRenderCompare::renderBoth(const QString &document, QImage *reference, Q
 void TestRenderCompare::areasMatchQtQuick_data()
 {
     QTest::addColumn<QString>("document");
-    QTest::newRow("nested items and rectangles") << QStringLiteral("nested.qml");
-    QTest::newRow("rotated and scaled") << QStringLiteral("transformed.qml");
-    QTest::newRow("translucent, hidden, z-ordered") << QStringLiteral("layering.qml");
-    QTest::newRow("scrolled flickable") << QStringLiteral("flickable.qml");
-    QTest::newRow("text background") << QStringLiteral("text.qml");
+    QTest::addColumn<int>("spread");
+    QTest::newRow("nested items and rectangles") << QStringLiteral("nested.qml") << 0;
+    QTest::newRow("rotated and scaled") << QStringLiteral("transformed.qml") << 0;
+    QTest::newRow("translucent, hidden, z-ordered") << QStringLiteral("layering.qml") << 0;
+    QTest::newRow("scrolled flickable") << QStringLiteral("flickable.qml") << 0;
+    QTest::newRow("text background") << QStringLiteral("text.qml") << 0;
+    QTest::newRow("clipping items") << QStringLiteral("clip.qml") << 0;
+    QTest::newRow("colour alpha") << QStringLiteral("alpha.qml") << 0;
+    QTest::newRow("gradients") << QStringLiteral("gradient.qml") << 16;
+    QTest::newRow("borders") << QStringLiteral("border.qml") << 0;
+    QTest::newRow("rounded corners") << QStringLiteral("radius.qml") << 8;
 }
 
 void TestRenderCompare::areasMatchQtQuick()
 {
     QFETCH(QString, document);
+    QFETCH(int, spread);
     QImage reference, kelvo;
     QVERIFY(renderBoth(fixtures + document, &reference, &kelvo));
 
@@ -138,7 +146,7 @@ void TestRenderCompare::areasMatchQtQuick()
     QStringList mismatches;
     for (int y = 3; y < windowSize.height() - 3; y += 4) {
         for (int x = 3; x < windowSize.width() - 3; x += 4) {
-            if (!insideUniformArea(reference, x, y))
+            if (!insideUniformArea(reference, x, y, spread))
                 continue;
             ++compared;
             if (!sameColour(reference.pixel(x, y), kelvo.pixel(x, y)))

@@ -2,3 +2,4 @@ kelvo_add_test(tst_render_renderer SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_render_
     ${CMAKE_CURRENT_LIST_DIR}/tst_render_support.h LIBS kelvoengine LABELS gl)
 kelvo_add_test(tst_render_nodes SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_render_nodes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tst_render_support.h LIBS kelvoengine LABELS gl)
+kelvo_add_test(tst_render_triangulator SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_render_triangulator.cpp LIBS kelvoengine)

@@ -58,6 +58,7 @@ private Q_SLOTS:
     void spriteBatching();
     void clipping_data();
     void clipping();
+    void rotatedClipping();
     void label();
 
 private:
@@ -212,6 +213,31 @@ void RenderNodesTest::clipping()
     COMPARE_PIXEL(image, 9, 9, outside, 0);
     COMPARE_PIXEL(image, 35, 35, outside, 0);
     COMPARE_PIXEL(image, 1, 1, QColor(Qt::blue), 0);
+}
+
+void RenderNodesTest::rotatedClipping()
+{
+    // A 20x20 clipping node turned by 45 degrees about its centre at (20, 20): the rotated square clips,
+    // not the box that holds it.
+    ScenePtr scene = Scene::create();
+    ClippingNodePtr clip = ClippingNode::create();
+    clip->setContentSize(QSizeF(20, 20));
+    clip->setAnchorPoint(QPointF(0.5, 0.5));
+    clip->setPosition(QPointF(20, 20));
+    clip->setRotation(45);
+    clip->setClippingRegion(QRectF(0, 0, 20, 20));
+    clip->setClippingEnabled(true);
+    ColorLayerPtr inside = ColorLayer::create({0, 255, 0, 255}, QSizeF(80, 80));
+    inside->setPosition(QPointF(-30, -30));
+    clip->addChild(inside);
+    scene->addChild(clip);
+
+    const QImage image = drawScene(scene, QSize(40, 40));
+    COMPARE_PIXEL(image, 20, 20, QColor(Qt::green), 0);
+    COMPARE_PIXEL(image, 20, 32, QColor(Qt::green), 0);
+    COMPARE_PIXEL(image, 8, 20, QColor(Qt::green), 0);
+    COMPARE_PIXEL(image, 8, 8, QColor(Qt::black), 0);
+    COMPARE_PIXEL(image, 31, 31, QColor(Qt::black), 0);
 }
 
 void RenderNodesTest::label()

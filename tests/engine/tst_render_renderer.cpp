@@ -6,6 +6,7 @@
 
 #include <QPainter>
 #include <QtTest>
+#include <array>
 #include <functional>
 
 using namespace engine;
@@ -35,6 +36,17 @@ QImage drawFrame(const QSize &size, Color4B clear, const std::function<void(Rend
     return drawFrame(renderer, size, size, clear, draw);
 }
 
+// The quad's square cut along its diagonal into two triangles.
+std::array<Vertex, 6> squareAsTriangles(const Quad &q)
+{
+    return {q.corners[0], q.corners[1], q.corners[2], q.corners[2], q.corners[1], q.corners[3]};
+}
+
+QPolygonF polygon(std::initializer_list<QPointF> points)
+{
+    return QPolygonF(QList<QPointF>(points));
+}
+
 QImage filled(const QColor &color, int side = 4)
 {
     QImage image(side, side, QImage::Format_ARGB32);
@@ -59,7 +71,13 @@ private Q_SLOTS:
 
     void clipping_data();
     void clipping();
+    void stencilClipping_data();
+    void stencilClipping();
+    void transformedRectangleClip_data();
+    void transformedRectangleClip();
     void unbalancedPopClipIsHarmless();
+
+    void triangles();
 
     void batching_data();
     void batching();
@@ -213,6 +231,130 @@ void RendererTest::clipping()
     COMPARE_PIXEL(image, 39, 0, QColor(Qt::blue), 0);
 }
 
+void RendererTest::stencilClipping_data()
+{
+    QTest::addColumn<QList<QPolygonF>>("clips"); // pushed in order, all popped after the draw
+    QTest::addColumn<QList<QPoint>>("inside");
+    QTest::addColumn<QList<QPoint>>("outside");
+
+    // A square of side 20 about (20, 20) turned by 45 degrees: |x - 20| + |y - 20| < 14.1.
+    const QPolygonF diamond = polygon({{20, 5.86}, {34.14, 20}, {20, 34.14}, {5.86, 20}});
+    // An L: the square (0,0)-(30,30) without its top-right quarter (15,15)-(30,30).
+    const QPolygonF ell = polygon({{0, 0}, {30, 0}, {30, 15}, {15, 15}, {15, 30}, {0, 30}});
+
+    QTest::newRow("rotated square") << QList<QPolygonF>{diamond} << QList<QPoint>{{20, 20}, {20, 31}, {31, 20}, {9, 20}}
+                                    << QList<QPoint>{{8, 8}, {31, 31}, {8, 31}, {31, 8}};
+    QTest::newRow("concave") << QList<QPolygonF>{ell} << QList<QPoint>{{2, 2}, {28, 2}, {2, 28}, {14, 14}}
+                             << QList<QPoint>{{20, 20}, {28, 28}, {16, 25}, {32, 5}};
+    QTest::newRow("clockwise") << QList<QPolygonF>{polygon({{0, 30}, {15, 30}, {15, 15}, {30, 15}, {30, 0}, {0, 0}})}
+                               << QList<QPoint>{{2, 2}, {28, 2}, {2, 28}} << QList<QPoint>{{20, 20}, {28, 28}};
+    QTest::newRow("stencil in stencil") << QList<QPolygonF>{diamond, ell} << QList<QPoint>{{14, 14}, {20, 10}, {10, 20}}
+                                        << QList<QPoint>{{20, 20}, {25, 25}, {8, 8}, {28, 2}};
+    QTest::newRow("scissor in stencil") << QList<QPolygonF>{diamond, QPolygonF(QRectF(0, 0, 20, 40))}
+                                        << QList<QPoint>{{19, 20}, {10, 20}}
+                                        << QList<QPoint>{{21, 20}, {30, 20}, {8, 8}};
+    QTest::newRow("stencil in scissor") << QList<QPolygonF>{QPolygonF(QRectF(0, 0, 20, 40)), diamond}
+                                        << QList<QPoint>{{19, 20}, {10, 20}}
+                                        << QList<QPoint>{{21, 20}, {30, 20}, {8, 8}};
+    QTest::newRow("disjoint") << QList<QPolygonF>{diamond, polygon({{0, 0}, {5, 0}, {0, 5}})} << QList<QPoint>{}
+                              << QList<QPoint>{{1, 1}, {20, 20}};
+    QTest::newRow("too few points") << QList<QPolygonF>{polygon({{0, 0}, {40, 40}})} << QList<QPoint>{}
+                                    << QList<QPoint>{{20, 20}, {1, 1}};
+}
+
+void RendererTest::stencilClipping()
+{
+    QFETCH(QList<QPolygonF>, clips);
+    QFETCH(QList<QPoint>, inside);
+    QFETCH(QList<QPoint>, outside);
+    const Color4B red{255, 0, 0, 255};
+    const Color4B blue{0, 0, 255, 255};
+
+    Renderer renderer;
+    // Two frames: the second must not see stencil values the first left behind.
+    for (int frame = 0; frame < 2; ++frame) {
+        const QImage image = drawFrame(renderer, QSize(40, 40), QSizeF(40, 40), black, [&](Renderer &r) {
+            for (const QPolygonF &clip : clips)
+                r.pushClip(clip);
+            r.drawQuad(nullptr, BlendFunc::premultiplied(), rectQuad(QRectF(0, 0, 40, 40), red));
+            for (int i = 0; i < clips.size(); ++i)
+                r.popClip();
+            // After the last pop nothing is clipped any more.
+            r.drawQuad(nullptr, BlendFunc::premultiplied(), rectQuad(QRectF(36, 36, 4, 4), blue));
+            r.drawQuad(nullptr, BlendFunc::premultiplied(), rectQuad(QRectF(0, 36, 4, 4), blue));
+        });
+        for (const QPoint &p : inside)
+            COMPARE_PIXEL(image, p.x(), p.y(), QColor(Qt::red), 0);
+        for (const QPoint &p : outside)
+            COMPARE_PIXEL(image, p.x(), p.y(), QColor(Qt::black), 0);
+        COMPARE_PIXEL(image, 38, 38, QColor(Qt::blue), 0);
+        COMPARE_PIXEL(image, 1, 38, QColor(Qt::blue), 0);
+    }
+}
+
+void RendererTest::transformedRectangleClip_data()
+{
+    QTest::addColumn<QTransform>("toWorld");
+    QTest::addColumn<QList<QPoint>>("inside");
+    QTest::addColumn<QList<QPoint>>("outside");
+
+    // The node's rectangle (0,0)-(20,20), moved so its centre sits at (20, 20).
+    QTest::newRow("moved and scaled") << QTransform::fromTranslate(15, 10).scale(0.5, 1)
+                                      << QList<QPoint>{{15, 10}, {24, 29}}
+                                      << QList<QPoint>{{14, 10}, {25, 20}, {20, 30}, {20, 9}};
+    QTransform turned;
+    turned.translate(20, 20).rotate(45).translate(-10, -10);
+    QTest::newRow("rotated") << turned << QList<QPoint>{{20, 20}, {20, 31}, {9, 20}}
+                             << QList<QPoint>{{8, 8}, {31, 31}, {31, 8}};
+    QTransform sheared;
+    sheared.translate(10, 10).shear(1, 0); // x + y: a parallelogram leaning right
+    QTest::newRow("sheared") << sheared << QList<QPoint>{{12, 12}, {38, 28}} << QList<QPoint>{{12, 28}, {33, 12}};
+}
+
+void RendererTest::transformedRectangleClip()
+{
+    QFETCH(QTransform, toWorld);
+    QFETCH(QList<QPoint>, inside);
+    QFETCH(QList<QPoint>, outside);
+
+    const QImage image = drawFrame(QSize(40, 40), black, [&](Renderer &r) {
+        r.pushClip(QRectF(0, 0, 20, 20), toWorld);
+        r.drawQuad(nullptr, BlendFunc::premultiplied(), rectQuad(QRectF(0, 0, 40, 40), {255, 0, 0, 255}));
+        r.popClip();
+    });
+    for (const QPoint &p : inside)
+        COMPARE_PIXEL(image, p.x(), p.y(), QColor(Qt::red), 0);
+    for (const QPoint &p : outside)
+        COMPARE_PIXEL(image, p.x(), p.y(), QColor(Qt::black), 0);
+}
+
+void RendererTest::triangles()
+{
+    // The lower-left half of (0,0)-(40,40) shows the lower-left half of the quarters picture (blue at the
+    // bottom left, red at the top left, white at the bottom right); the upper-right half is plain green.
+    // A vertex beyond the last whole triangle is left out.
+    TexturePtr texture = Texture::fromImage(quarters(8));
+    const Quad q = rectQuad(QRectF(0, 0, 40, 40));
+    const Vertex lowerLeft[] = {q.corners[0], q.corners[1], q.corners[2]};
+    Vertex upperRight[] = {q.corners[1], q.corners[3], q.corners[2], q.corners[0]};
+    for (Vertex &v : upperRight)
+        v.color = {0, 255, 0, 255};
+    Renderer renderer;
+    const QImage image = drawFrame(renderer, QSize(40, 40), QSizeF(40, 40), black, [&](Renderer &r) {
+        r.drawTriangles(texture.get(), BlendFunc::premultiplied(), lowerLeft, 3);
+        r.drawTriangles(nullptr, BlendFunc::premultiplied(), upperRight, 4);
+        r.drawTriangles(nullptr, BlendFunc::premultiplied(), upperRight, 2);
+    });
+    QCOMPARE(renderer.trianglesLastFrame(), 2);
+    QCOMPARE(renderer.quadsLastFrame(), 0);
+    COMPARE_PIXEL(image, 5, 5, QColor(Qt::blue), 0);
+    COMPARE_PIXEL(image, 5, 30, QColor(Qt::red), 0);
+    COMPARE_PIXEL(image, 30, 5, QColor(Qt::white), 0);
+    COMPARE_PIXEL(image, 30, 30, QColor(Qt::green), 0);
+    COMPARE_PIXEL(image, 21, 21, QColor(Qt::green), 0);
+    COMPARE_PIXEL(image, 12, 12, QColor(Qt::blue), 0);
+}
+
 void RendererTest::unbalancedPopClipIsHarmless()
 {
     QTest::ignoreMessage(QtWarningMsg, "Renderer: WARNING: popClip without a matching pushClip");
@@ -225,7 +367,8 @@ void RendererTest::unbalancedPopClipIsHarmless()
 
 void RendererTest::batching_data()
 {
-    // Each character is one quad: A or B a texture, c a plain colour quad, a texture A with straight alpha.
+    // Each character is one quad: A or B a texture, c a plain colour quad, a texture A with straight alpha;
+    // t the same square as two triangles of texture A, p as two plain colour triangles.
     QTest::addColumn<QString>("quads");
     QTest::addColumn<int>("drawCalls");
 
@@ -236,6 +379,9 @@ void RendererTest::batching_data()
     QTest::newRow("colour breaks textures") << "AAcAA" << 3;
     QTest::newRow("blend breaks texture") << "AAaaAA" << 3;
     QTest::newRow("nothing") << "" << 0;
+    QTest::newRow("triangles join quads") << "AAttAA" << 1;
+    QTest::newRow("plain triangles join colour quads") << "cpcp" << 1;
+    QTest::newRow("texture breaks triangles") << "ttBtt" << 3;
 }
 
 void RendererTest::batching()
@@ -253,16 +399,22 @@ void RendererTest::batching()
             case 'A': r.drawQuad(a.get(), BlendFunc::premultiplied(), q); break;
             case 'a': r.drawQuad(a.get(), BlendFunc::straightAlpha(), q); break;
             case 'B': r.drawQuad(b.get(), BlendFunc::premultiplied(), q); break;
+            case 't': r.drawTriangles(a.get(), BlendFunc::premultiplied(), squareAsTriangles(q).data(), 6); break;
+            case 'p': r.drawTriangles(nullptr, BlendFunc::premultiplied(), squareAsTriangles(q).data(), 6); break;
             default: r.drawQuad(nullptr, BlendFunc::premultiplied(), q); break;
             }
         }
     });
+    const int triangleSquares = int(quads.count(QLatin1Char('t')) + quads.count(QLatin1Char('p')));
     QCOMPARE(renderer.drawCallsLastFrame(), drawCalls);
-    QCOMPARE(renderer.quadsLastFrame(), int(quads.size()));
+    QCOMPARE(renderer.quadsLastFrame(), int(quads.size()) - triangleSquares);
+    QCOMPARE(renderer.trianglesLastFrame(), triangleSquares * 2);
     // Every quad lands where it was put, whatever the batches.
     for (int i = 0; i < quads.size(); ++i) {
         const char kind = quads.at(i).toLatin1();
-        const QColor expected = kind == 'B' ? QColor(Qt::green) : kind == 'c' ? QColor(Qt::white) : QColor(Qt::red);
+        const QColor expected = kind == 'B'                ? QColor(Qt::green)
+                                : kind == 'c' || kind == 'p' ? QColor(Qt::white)
+                                                             : QColor(Qt::red);
         COMPARE_PIXEL(image, i * 4 + 2, 2, expected, 0);
     }
 }

@@ -8,6 +8,7 @@
 
 ParticlesFixture::ParticlesFixture()
 {
+    wrapper->addNodeManager(new EngineParticleManager(*wrapper, wrapper.get()));
     gameWindow.setProperty("settings", QVariant::fromValue<QObject *>(&settings));
     // The Particles component lives in the module's resource tree.
     view.engine()->addImportPath(QStringLiteral(":/qml"));

@@ -125,6 +125,10 @@ GameWindow {
             }
         }
 
+        GroundBurst {
+            id: groundBurst
+        }
+
         ThrowButton {
             id: throwButton
             objectName: "throwButton"

@@ -18,7 +18,7 @@ Rectangle {
 
     SheetCharacter {
         id: hero
-        x: 60; y: 120
+        y: 120
         sheet: Qt.resolvedUrl("assets/hero.json")
         frameNames: ["hero_walk_0.png", "hero_walk_1.png", "hero_walk_2.png", "hero_walk_3.png"]
         NumberAnimation on x { from: 40; to: 400; duration: 6000; loops: Animation.Infinite }
