@@ -26,6 +26,8 @@
 #include "input/MultiTouchEvent.h"
 #include "input/TextInputItem.h"
 #include "network/GameNetworkCipher.h"
+#include "particles/ParticleItem.h"
+#include "particles/ParticleSystem.h"
 #include "physics/Box2DPlugin.h"
 #include "physics/Box2DWorld.h"
 #include "services/KelvoFileUtils.h"
@@ -63,6 +65,7 @@ void KelvoTypeRegistry::registerAll()
     registerInputTypes();
     registerMovementTypes();
     registerNetworkTypes();
+    registerParticleTypes();
 }
 
 QList<KelvoTypeRegistry::ContextProperty> KelvoTypeRegistry::contextProperties()
@@ -162,4 +165,10 @@ void KelvoTypeRegistry::registerMovementTypes()
 {
     qmlRegisterType<MovementAnimation>(moduleUri, 1, 0, "MovementAnimation");
     qmlRegisterType<SteerToPointBehavior>(moduleUri, 1, 0, "MoveToPointHelper");
+}
+
+void KelvoTypeRegistry::registerParticleTypes()
+{
+    qmlRegisterType<ParticleItem>(moduleUri, 1, 0, "Particle");
+    qmlRegisterType<ParticleSystem>(moduleUri, 1, 0, "ParticleSystem");
 }

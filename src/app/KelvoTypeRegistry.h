@@ -39,4 +39,5 @@ public:
     static void registerMovementTypes();
     // The native helpers of the game network client.
     static void registerNetworkTypes();
+    static void registerParticleTypes();
 };

@@ -51,6 +51,14 @@ EngineWrapper::EngineWrapper(QQuickView &view, QObject *parent)
 
 EngineWrapper::~EngineWrapper() = default;
 
+void EngineWrapper::addNodeManager(AbstractEngineNodeManager *manager)
+{
+    manager->setParent(this);
+    manager->setEngineScene(rootLayer);
+    // Before the generic manager, which accepts every item.
+    managers.insert(qMax(0, int(managers.size()) - 1), manager);
+}
+
 void EngineWrapper::setTargetScene(EngineScene *layer)
 {
     rootLayer = layer;
