@@ -1,4 +1,4 @@
-#include "app/KelvoScheduler.h"
+#include "frame/KelvoScheduler.h"
 #include "app/KelvoTypeRegistry.h"
 #include "physics/Box2DBody.h"
 #include "physics/Box2DFixture.h"

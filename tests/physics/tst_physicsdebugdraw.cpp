@@ -1,6 +1,6 @@
 #include "../bridge/BridgeFixture.h"
 
-#include "app/KelvoScheduler.h"
+#include "frame/KelvoScheduler.h"
 #include "engine/Director.h"
 #include "engine/RenderTexture.h"
 #include "engine/Renderer.h"
