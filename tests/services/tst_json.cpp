@@ -92,6 +92,7 @@ private Q_SLOTS:
     void serializeUnsupportedFails_data();
     void serializeUnsupportedFails();
     void stringsRoundTrip();
+    void serializeStopsAtTheReadersDepth();
     void scriptValues();
 };
 
@@ -283,6 +284,23 @@ void TestJson::serializeUnsupportedFails()
     const QByteArray text = Json::serialize(value, &succeeded);
     QVERIFY(!succeeded);
     QVERIFY(text.isNull());
+}
+
+void TestJson::serializeStopsAtTheReadersDepth()
+{
+    const auto nestedLists = [](int depth) {
+        QVariant value = 1.0;
+        for (int i = 0; i < depth; ++i)
+            value = QVariantList{value};
+        return value;
+    };
+    bool succeeded = false;
+    const QByteArray deepest = Json::serialize(nestedLists(512), &succeeded);
+    QVERIFY(succeeded);
+    Json::parse(QString::fromUtf8(deepest), &succeeded);
+    QVERIFY(succeeded);
+    QVERIFY(Json::serialize(nestedLists(513), &succeeded).isEmpty());
+    QVERIFY(!succeeded);
 }
 
 void TestJson::stringsRoundTrip()
