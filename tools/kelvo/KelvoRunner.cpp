@@ -105,6 +105,11 @@ int KelvoRunner::run()
 
 void KelvoRunner::applicationCreated(KelvoApplication &application)
 {
+    engine::FrameProfiler &profiler = engine::Director::instance().profiler();
+    if (m_options.profile())
+        profiler.setOverlayVisible(true);
+    if (!m_options.profileFile().isEmpty())
+        profiler.setTracing(true);
     // The log was asked for, in the terminal or in its window; a publish build refuses and stays quiet.
     if (m_options.logWindow() || !m_options.quiet())
         application.setLogMessagesEnabled(true);
@@ -176,6 +181,18 @@ std::function<void(int)> KelvoRunner::replayListener(HostInput &input)
     return [this, &input](int frame) { input.replayFrame(m_recording, frame); };
 }
 
+bool KelvoRunner::writeProfile()
+{
+    if (m_options.profileFile().isEmpty())
+        return true;
+    QString error;
+    if (!engine::Director::instance().profiler().writeTrace(m_options.profileFile(), &error)) {
+        printError(QStringLiteral("the profile could not be written to %1: %2").arg(m_options.profileFile(), error));
+        return false;
+    }
+    return true;
+}
+
 bool KelvoRunner::finishRecording(int frames)
 {
     if (m_options.recordFile().isEmpty())
@@ -212,7 +229,8 @@ int KelvoRunner::runHeadless()
         return GameFailed;
     host.step(m_frames);
     const bool saved = saveScreenshot(host.grabFrame());
-    return finishRecording(host.framesDrawn()) && saved ? Success : GameFailed;
+    const bool recorded = finishRecording(host.framesDrawn());
+    return writeProfile() && recorded && saved ? Success : GameFailed;
 }
 
 int KelvoRunner::runInWindow()
@@ -262,7 +280,7 @@ int KelvoRunner::runInWindow()
     QObject::connect(&host, &DesktopHost::ended, qApp, [] { leaveEventLoop(); });
     host.start();
     const int loopResult = QApplication::exec();
-    if (!finishRecording(host.framesDrawn()))
+    if (!finishRecording(host.framesDrawn()) || !writeProfile())
         exitCode = GameFailed;
     return exitCode != Success ? exitCode : loopResult;
 }

@@ -36,6 +36,7 @@ private:
     void attachInput(HostInput &input, KelvoLauncher &launcher);
     std::function<void(int)> replayListener(HostInput &input);
     bool finishRecording(int frames);
+    bool writeProfile();
 
     RunnerOptions m_options;
     GameLocation m_location;
