@@ -1,5 +1,6 @@
 #include "KelvoRunner.h"
 
+#include "app/GameReloader.h"
 #include "app/KelvoApplication.h"
 #include "app/KelvoLauncher.h"
 #include "services/System.h"
@@ -142,6 +143,13 @@ bool KelvoRunner::saveScreenshot(const QImage &image)
     return true;
 }
 
+QString KelvoRunner::watchedDirectory() const
+{
+    if (!m_location.gameDirectory().isEmpty())
+        return m_location.gameDirectory();
+    return QFileInfo(m_location.mainDocument()).absolutePath();
+}
+
 bool KelvoRunner::prepareReplay()
 {
     QString error;
@@ -217,6 +225,8 @@ int KelvoRunner::runHeadless()
     });
     launcher.setStartedCallback([this](KelvoApplication &application) {
         m_loadFailed = !reportLoadErrors(application);
+        if (!m_loadFailed && m_options.watch())
+            new GameReloader(application, watchedDirectory(), &application);
     });
     HeadlessHost host(launcher, m_windowSize);
     attachInput(host.input(), launcher);
@@ -261,6 +271,8 @@ int KelvoRunner::runInWindow()
             return;
         }
         new WindowSizeFollower(host, application);
+        if (m_options.watch())
+            new GameReloader(application, watchedDirectory(), &host);
         if (framesLeft < 0)
             return;
         // Counted per engine frame; the frame is drawn once its tick returns.

@@ -37,6 +37,8 @@ private:
     std::function<void(int)> replayListener(HostInput &input);
     bool finishRecording(int frames);
     bool writeProfile();
+    // The folder whose files --watch follows.
+    QString watchedDirectory() const;
 
     RunnerOptions m_options;
     GameLocation m_location;
