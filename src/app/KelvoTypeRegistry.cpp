@@ -23,6 +23,7 @@
 #include "input/MultiTouchArea.h"
 #include "input/MultiTouchEvent.h"
 #include "input/TextInputItem.h"
+#include "network/DesktopFacebook.h"
 #include "network/GameNetworkCipher.h"
 #include "physics/Box2DPlugin.h"
 #include "physics/Box2DWorld.h"
@@ -77,6 +78,7 @@ QList<KelvoTypeRegistry::ContextProperty> KelvoTypeRegistry::contextProperties()
         {QStringLiteral("avgFps"), QMetaType::fromType<int>()},
         {QStringLiteral("paintFps"), QMetaType::fromType<QVariant>()},
         {QStringLiteral("contentScaleFactorValid"), QMetaType::fromType<bool>()},
+        {QStringLiteral("facebook"), QMetaType::fromType<DesktopFacebook *>()},
     };
 }
 
@@ -152,4 +154,5 @@ void KelvoTypeRegistry::registerInputTypes()
 void KelvoTypeRegistry::registerNetworkTypes()
 {
     qmlRegisterType<GameNetworkCipher>(moduleUri, 1, 0, "GameNetworkCipher");
+    qmlRegisterUncreatableType<DesktopFacebook>(moduleUri, 1, 0, "DesktopFacebook", singletonMessage("DesktopFacebook"));
 }
