@@ -25,6 +25,7 @@
 #include "input/MultiTouchArea.h"
 #include "input/MultiTouchEvent.h"
 #include "input/TextInputItem.h"
+#include "network/DesktopFacebook.h"
 #include "network/GameNetworkCipher.h"
 #include "particles/ParticleItem.h"
 #include "particles/ParticleSystem.h"
@@ -84,6 +85,7 @@ QList<KelvoTypeRegistry::ContextProperty> KelvoTypeRegistry::contextProperties()
         {QStringLiteral("avgFps"), QMetaType::fromType<int>()},
         {QStringLiteral("paintFps"), QMetaType::fromType<QVariant>()},
         {QStringLiteral("contentScaleFactorValid"), QMetaType::fromType<bool>()},
+        {QStringLiteral("facebook"), QMetaType::fromType<DesktopFacebook *>()},
     };
 }
 
@@ -159,6 +161,7 @@ void KelvoTypeRegistry::registerInputTypes()
 void KelvoTypeRegistry::registerNetworkTypes()
 {
     qmlRegisterType<GameNetworkCipher>(moduleUri, 1, 0, "GameNetworkCipher");
+    qmlRegisterUncreatableType<DesktopFacebook>(moduleUri, 1, 0, "DesktopFacebook", singletonMessage("DesktopFacebook"));
 }
 
 void KelvoTypeRegistry::registerMovementTypes()
