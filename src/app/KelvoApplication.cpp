@@ -206,6 +206,7 @@ void KelvoApplication::registerDeclarativeItems()
     m_view->rootContext()->setContextProperty(QStringLiteral("system"), m_system);
     KelvoTypeRegistry::registerSystemTypes();
     KelvoTypeRegistry::registerAudioTypes();
+    KelvoTypeRegistry::registerVisualItemTypes();
 }
 
 int KelvoApplication::startApplication()

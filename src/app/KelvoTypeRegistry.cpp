@@ -6,13 +6,17 @@
 #include "audio/Audio.h"
 #include "audio/SoundEffect.h"
 #include "bridge/ChildrenInitialisationObserver.h"
+#include "bridge/ClippingItem.h"
 #include "bridge/EngineNodeItem.h"
 #include "bridge/EntityDeclarative.h"
+#include "bridge/ParallaxItem.h"
+#include "bridge/PolygonItem.h"
 #include "bridge/ScenePositionObserver.h"
 #include "bridge/SimpleImage.h"
 #include "bridge/SpriteBatchContainerItem.h"
 #include "bridge/SpriteImageItem.h"
 #include "bridge/SpriteItem.h"
+#include "bridge/TypeWriterItem.h"
 #include "bridge/VisualItemPropertyObserver.h"
 #include "physics/Box2DPlugin.h"
 #include "services/System.h"
@@ -73,4 +77,12 @@ void KelvoTypeRegistry::registerAudioTypes()
 {
     qmlRegisterType<Audio>(moduleUri, 1, 0, "Audio");
     qmlRegisterType<SoundEffect>(moduleUri, 1, 0, "SoundEffect");
+}
+
+void KelvoTypeRegistry::registerVisualItemTypes()
+{
+    qmlRegisterType<ClippingItem>(moduleUri, 1, 0, "Clipping");
+    qmlRegisterType<PolygonItem>(moduleUri, 1, 0, "PolygonItem");
+    qmlRegisterType<ParallaxItem>(moduleUri, 1, 0, "ParallaxItem");
+    qmlRegisterType<TypeWriterItem>(moduleUri, 1, 0, "TypeWriterItem");
 }

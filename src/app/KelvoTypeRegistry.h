@@ -13,4 +13,6 @@ public:
     // The singletons, which documents reach only through their context properties.
     static void registerSystemTypes();
     static void registerAudioTypes();
+    // Clipping, polygons, parallax layers and the typewriter.
+    static void registerVisualItemTypes();
 };

@@ -38,6 +38,11 @@ public:
     // Replaces the picture (re-rendered labels); the GL texture is refreshed on next bind.
     void setImage(const QImage &image);
 
+    // Repeated textures tile beyond texture coordinates 0..1 (filled polygons); others clamp to their edge.
+    // Plain OpenGL ES 2 repeats power-of-two pictures only.
+    bool isRepeated() const { return m_repeated; }
+    void setRepeated(bool repeated);
+
     // GL name, uploading first if needed. Needs a current context.
     unsigned int glTextureId();
     // Forgets the GL texture without deleting it (the context that owned it is gone).
@@ -52,6 +57,7 @@ private:
     QString m_key;
     unsigned int m_glId = 0;
     bool m_dirty = true;
+    bool m_repeated = false;
     QPointer<QOpenGLContext> m_glContext; // the context m_glId lives in; cleared when it is destroyed
 };
 
