@@ -11,9 +11,19 @@ packages=(
   qml6-module-qtquick-particles qml6-module-qtquick-layouts qml6-module-qtquick-shapes
   qml6-module-qtquick-controls qml6-module-qtquick-templates
   libbox2d-dev libminizip-dev libssl-dev openssl libsdl2-mixer-dev
+  qt6-httpserver-dev
+  qt6-websockets-dev
+  libqt6sql6-psql
+  postgresql
   libgl-dev libegl-dev libgles-dev libgl1-mesa-dri
   xvfb xauth fonts-dejavu-core
   sqlite3 jq zip unzip python3
+  libgstreamer1.0-dev
+  libgstreamer-plugins-base1.0-dev
+  gstreamer1.0-plugins-base
+  gstreamer1.0-plugins-good
+  gstreamer1.0-libav
+  ffmpeg
 )
 
 missing=()

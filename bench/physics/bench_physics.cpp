@@ -2,7 +2,7 @@
 // item synchronisation and contact delivery) and, in the same run, the same
 // bodies stepped by Box2D alone. Prints per-step times and their ratio.
 
-#include "app/KelvoScheduler.h"
+#include "frame/KelvoScheduler.h"
 #include "physics/Box2DBody.h"
 #include "physics/Box2DPlugin.h"
 #include "physics/Box2DWorld.h"

@@ -1,12 +1,13 @@
 #include "app/KelvoApplication.h"
 
 #include "app/FpsQMLViewer.h"
-#include "app/FrameAnimationDriver.h"
 #include "app/KelvoEngineApp.h"
 #include "app/KelvoTypeRegistry.h"
 #include "bridge/EngineWrapper.h"
 #include "engine/Director.h"
+#include "frame/FrameAnimationDriver.h"
 #include "services/KelvoFileUtils.h"
+#include "services/NativeUtils.h"
 #include "services/System.h"
 #include "storage/KelvoTranslation.h"
 
@@ -21,10 +22,6 @@
 #include <QQuickWindow>
 #include <QtQml>
 #include <clocale>
-
-namespace {
-const char *const moduleUri = "Kelvo";
-}
 
 void KelvoApplication::prepareEnvironment()
 {
@@ -117,10 +114,9 @@ void KelvoApplication::init()
     QQmlContext *context = m_view->rootContext();
     m_fileUtils = new KelvoFileUtils(this);
     context->setContextProperty(QStringLiteral("fileUtils"), m_fileUtils);
-    qmlRegisterUncreatableType<KelvoFileUtils>(moduleUri, 1, 0, "FileUtils",
-                                               QStringLiteral("Creation of FileUtils is not allowed, this is set by "
-                                                              "the system and only exists once in the application."));
     context->setContextProperty(QStringLiteral("KelvoApplication"), this);
+    m_nativeUtils = new NativeUtils(m_view->engine(), this);
+    context->setContextProperty(QStringLiteral("nativeUtils"), m_nativeUtils);
 
     m_view->setOrientation(QmlApplicationViewer::ScreenOrientation(m_system->screenOrientation()));
     setEngineRendererEnabled(true);
@@ -200,13 +196,8 @@ void KelvoApplication::setEngineRendererEnabled(bool enabled)
 
 void KelvoApplication::registerDeclarativeItems()
 {
-    KelvoTypeRegistry::registerPhysicsTypes();
-    KelvoTypeRegistry::registerItemTypes();
-    KelvoTypeRegistry::registerImageOverride();
+    KelvoTypeRegistry::registerAll();
     m_view->rootContext()->setContextProperty(QStringLiteral("system"), m_system);
-    KelvoTypeRegistry::registerSystemTypes();
-    KelvoTypeRegistry::registerAudioTypes();
-    KelvoTypeRegistry::registerVisualItemTypes();
 }
 
 int KelvoApplication::startApplication()
@@ -221,10 +212,6 @@ int KelvoApplication::startApplication()
 
     auto *translation = new KelvoTranslation(m_view->engine(), this);
     m_view->rootContext()->setContextProperty(QStringLiteral("translation"), translation);
-    qmlRegisterUncreatableType<KelvoTranslation>(moduleUri, 1, 0, "KelvoTranslation",
-                                                 QStringLiteral("Creation of KelvoTranslation is not allowed, this is "
-                                                                "set by the system and only exists once in the "
-                                                                "application."));
 
     m_view->rootContext()->setContextProperty(QStringLiteral("engineWrapper"), m_engineWrapper.data());
     connect(m_engineWrapper, &EngineWrapper::applicationDidFinishLaunchingSignal, this,

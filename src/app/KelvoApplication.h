@@ -11,6 +11,7 @@ class EngineWrapper;
 class FrameAnimationDriver;
 class KelvoEngineApp;
 class KelvoFileUtils;
+class NativeUtils;
 class QApplication;
 class QmlApplicationViewer;
 class System;
@@ -37,6 +38,8 @@ public:
     KelvoEngineApp *engineApp() const { return m_engineApp.get(); }
     EngineWrapper *engineWrapper() const;
     System *system() const { return m_system; }
+    NativeUtils *nativeUtils() const { return m_nativeUtils; }
+    KelvoFileUtils *fileUtils() const { return m_fileUtils; }
     QString mainQmlFileName() const { return m_mainQmlFileName; }
     bool isStarted() const { return m_started; }
     bool engineRendererEnabled() const { return m_engineRendererEnabled; }
@@ -75,6 +78,7 @@ private:
     std::unique_ptr<KelvoEngineApp> m_engineApp;
     System *m_system = nullptr;
     KelvoFileUtils *m_fileUtils = nullptr;
+    NativeUtils *m_nativeUtils = nullptr;
     FrameAnimationDriver *m_animationDriver = nullptr;
     bool m_engineRendererEnabled = false;
     bool m_qmlRendererEnabled = false;

@@ -1,10 +1,11 @@
 #include "app/KelvoEngineApp.h"
 
-#include "app/EngineScene.h"
-#include "app/FrameAnimationDriver.h"
+#include "app/FpsQMLViewer.h"
+#include "bridge/EngineScene.h"
 #include "bridge/EngineWrapper.h"
 #include "engine/AudioEngine.h"
 #include "engine/Director.h"
+#include "frame/FrameAnimationDriver.h"
 
 #include <QQuickView>
 
@@ -61,6 +62,11 @@ bool KelvoEngineApp::applicationDidFinishLaunching()
     if (layer) {
         layer->setView(m_view);
         layer->setAnimationDriver(m_animationDriver);
+        if (auto *viewer = qobject_cast<FpsQMLViewer *>(m_view.data()))
+            layer->setFrameListener([viewer = QPointer<FpsQMLViewer>(viewer)](float dt) {
+                if (viewer)
+                    viewer->framePainted(dt);
+            });
         layer->setWrapper(m_wrapper);
         if (m_wrapper)
             m_wrapper->setTargetScene(layer.get());

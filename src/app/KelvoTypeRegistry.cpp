@@ -1,13 +1,15 @@
 #include "app/KelvoTypeRegistry.h"
 
 #include "app/ContentScaleFactorObject.h"
+#include "app/FpsQMLViewer.h"
+#include "app/KelvoApplication.h"
 #include "app/GameWindowItem.h"
-#include "app/KelvoScheduler.h"
 #include "audio/Audio.h"
 #include "audio/SoundEffect.h"
 #include "bridge/ChildrenInitialisationObserver.h"
 #include "bridge/ClippingItem.h"
 #include "bridge/EngineNodeItem.h"
+#include "bridge/EngineWrapper.h"
 #include "bridge/EntityDeclarative.h"
 #include "bridge/ParallaxItem.h"
 #include "bridge/PolygonItem.h"
@@ -18,8 +20,23 @@
 #include "bridge/SpriteItem.h"
 #include "bridge/TypeWriterItem.h"
 #include "bridge/VisualItemPropertyObserver.h"
+#include "frame/KelvoScheduler.h"
+#include "gui/KelvoRangeModel.h"
+#include "input/AccelerometerItem.h"
+#include "input/AccelerometerReading.h"
+#include "input/MultiTouch.h"
+#include "input/MultiTouchArea.h"
+#include "input/MultiTouchEvent.h"
+#include "input/TextInputItem.h"
+#include "network/GameNetworkCipher.h"
 #include "physics/Box2DPlugin.h"
+#include "physics/Box2DWorld.h"
+#include "services/KelvoFileUtils.h"
+#include "media/VideoViewItem.h"
+#include "services/DownloadablePackageItem.h"
+#include "services/NativeUtils.h"
 #include "services/System.h"
+#include "storage/KelvoTranslation.h"
 #include "storage/StorageWriter.h"
 
 #include <QtQml>
@@ -36,6 +53,39 @@ QString singletonMessage(const char *typeName)
 }
 
 } // namespace
+
+void KelvoTypeRegistry::registerAll()
+{
+    registerPhysicsTypes();
+    registerItemTypes();
+    registerImageOverride();
+    registerSystemTypes();
+    registerAudioTypes();
+    registerServiceTypes();
+    registerMediaTypes();
+    registerInputTypes();
+    registerNetworkTypes();
+    registerVisualItemTypes();
+    registerGuiTypes();
+}
+
+QList<KelvoTypeRegistry::ContextProperty> KelvoTypeRegistry::contextProperties()
+{
+    return {
+        {QStringLiteral("system"), QMetaType::fromType<System *>()},
+        {QStringLiteral("engineWrapper"), QMetaType::fromType<EngineWrapper *>()},
+        {QStringLiteral("kelvoScheduler"), QMetaType::fromType<KelvoScheduler *>()},
+        {QStringLiteral("fileUtils"), QMetaType::fromType<KelvoFileUtils *>()},
+        {QStringLiteral("translation"), QMetaType::fromType<KelvoTranslation *>()},
+        {QStringLiteral("KelvoApplication"), QMetaType::fromType<KelvoApplication *>()},
+        {QStringLiteral("declarativeView"), QMetaType::fromType<FpsQMLViewer *>()},
+        {QStringLiteral("rootGameWindow"), QMetaType::fromType<GameWindowItem *>()},
+        {QStringLiteral("physicsWorld"), QMetaType::fromType<Box2DWorld *>()},
+        {QStringLiteral("avgFps"), QMetaType::fromType<int>()},
+        {QStringLiteral("paintFps"), QMetaType::fromType<QVariant>()},
+        {QStringLiteral("contentScaleFactorValid"), QMetaType::fromType<bool>()},
+    };
+}
 
 void KelvoTypeRegistry::registerPhysicsTypes()
 {
@@ -71,6 +121,9 @@ void KelvoTypeRegistry::registerSystemTypes()
 {
     qmlRegisterUncreatableType<System>(moduleUri, 1, 0, "System", singletonMessage("System"));
     qmlRegisterUncreatableType<KelvoScheduler>(moduleUri, 1, 0, "KelvoScheduler", singletonMessage("KelvoScheduler"));
+    qmlRegisterUncreatableType<KelvoFileUtils>(moduleUri, 1, 0, "FileUtils", singletonMessage("FileUtils"));
+    qmlRegisterUncreatableType<KelvoTranslation>(moduleUri, 1, 0, "KelvoTranslation",
+                                                 singletonMessage("KelvoTranslation"));
 }
 
 void KelvoTypeRegistry::registerAudioTypes()
@@ -85,4 +138,38 @@ void KelvoTypeRegistry::registerVisualItemTypes()
     qmlRegisterType<PolygonItem>(moduleUri, 1, 0, "PolygonItem");
     qmlRegisterType<ParallaxItem>(moduleUri, 1, 0, "ParallaxItem");
     qmlRegisterType<TypeWriterItem>(moduleUri, 1, 0, "TypeWriterItem");
+}
+
+void KelvoTypeRegistry::registerServiceTypes()
+{
+    qmlRegisterUncreatableType<NativeUtils>(moduleUri, 1, 0, "NativeUtils", singletonMessage("NativeUtils"));
+    qmlRegisterType<DownloadablePackageItem>(moduleUri, 1, 0, "DownloadablePackage");
+}
+
+void KelvoTypeRegistry::registerMediaTypes()
+{
+    qmlRegisterType<VideoViewItem>(moduleUri, 1, 0, "Video");
+}
+
+void KelvoTypeRegistry::registerInputTypes()
+{
+    qmlRegisterType<MultiTouchArea>(moduleUri, 1, 0, "MultiTouchArea");
+    qmlRegisterUncreatableType<MultiTouch>(moduleUri, 1, 0, "MultiTouch",
+                                           QStringLiteral("MultiTouch is the settings object of a MultiTouchArea"));
+    qmlRegisterUncreatableType<MultiTouchEvent>(moduleUri, 1, 0, "MultiTouchEvent",
+                                                QStringLiteral("MultiTouchEvent is made by a MultiTouchArea"));
+    qmlRegisterType<AccelerometerItem>(moduleUri, 1, 0, "Accelerometer");
+    qmlRegisterUncreatableType<AccelerometerReading>(moduleUri, 1, 0, "AccelerometerReading",
+                                                     QStringLiteral("AccelerometerReading is made by an Accelerometer"));
+    qmlRegisterType<TextInputItem>(moduleUri, 1, 0, "TextInputItem");
+}
+
+void KelvoTypeRegistry::registerNetworkTypes()
+{
+    qmlRegisterType<GameNetworkCipher>(moduleUri, 1, 0, "GameNetworkCipher");
+}
+
+void KelvoTypeRegistry::registerGuiTypes()
+{
+    qmlRegisterType<KelvoRangeModel>(moduleUri, 1, 0, "RangeModel");
 }

@@ -2,8 +2,7 @@
 
 #include "AbstractEngineNodeManager.h"
 #include "EngineWrapper.h"
-#include "app/FrameAnimationDriver.h" // EngineScene.h needs it complete for its QPointer
-#include "app/EngineScene.h"
+#include "bridge/EngineScene.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>

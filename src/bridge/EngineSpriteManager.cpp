@@ -64,12 +64,30 @@ engine::SpritePtr EngineSpriteManager::getSpriteFromNode(const engine::Node *nod
 engine::SpritePtr EngineSpriteManager::createSpriteFromSource(QObject *item)
 {
     const QString path = EngineWrapper::getPlatformUrlString(urlProperty(item, "source"));
-    if (path.isEmpty())
+    if (path.isEmpty() || qtQuickFailedToLoad(item))
         return {};
     const int applied = setPixelFormat(item);
     engine::SpritePtr sprite = engine::Sprite::create(path);
     resetPixelFormatToDefault(applied);
+    if (!sprite)
+        reportLoadFailure(item);
     return sprite;
+}
+
+// Image.Error in Qt Quick's status enumeration.
+constexpr int qtQuickImageError = 3;
+
+// Qt Quick's own Image has already loaded (and named) a file it could not read: trying again here
+// would only repeat the warning.
+bool EngineSpriteManager::qtQuickFailedToLoad(const QObject *item)
+{
+    return item->inherits("QQuickImage") && item->property("status").toInt() == qtQuickImageError;
+}
+
+void EngineSpriteManager::reportLoadFailure(QObject *item)
+{
+    if (auto *image = qobject_cast<SimpleImage *>(item))
+        image->setLoadFailedInEngine();
 }
 
 QUrl EngineSpriteManager::urlProperty(const QObject *item, const char *name)
@@ -213,9 +231,10 @@ void EngineSpriteManager::sourceChanged(QObject *item)
     if (!base)
         return;
     engine::SpritePtr sprite = getSpriteFromNode(base.get());
-    if (sprite)
-        sprite->initWithFile(EngineWrapper::getPlatformUrlString(urlProperty(item, "source")));
-    else
+    if (sprite) {
+        if (!sprite->initWithFile(EngineWrapper::getPlatformUrlString(urlProperty(item, "source"))))
+            reportLoadFailure(item);
+    } else
         sprite = createSpriteFromSource(item);
     if (!sprite)
         return;

@@ -50,6 +50,8 @@ protected:
     // False (with a warning) for a value the engine has no format for.
     static bool applyDefaultPixelFormat(int value);
     static void resetPixelFormatToDefault(int appliedFormat);
+    static bool qtQuickFailedToLoad(const QObject *item);
+    static void reportLoadFailure(QObject *item);
 
 private:
     void updateMirrorPropertyFromItem(QObject *item);

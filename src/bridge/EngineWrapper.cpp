@@ -8,10 +8,9 @@
 #include "EngineTextManager.h"
 #include "InputEventSender.h"
 #include "ItemClipFollower.h"
-#include "app/FrameAnimationDriver.h" // EngineScene.h needs it complete for its QPointer
-#include "app/EngineScene.h"
-#include "app/KelvoScheduler.h"
+#include "bridge/EngineScene.h"
 #include "engine/Director.h"
+#include "frame/KelvoScheduler.h"
 #include "services/KelvoFileUtils.h"
 
 #include <QDateTime>
@@ -778,12 +777,12 @@ void EngineWrapper::keyMenuClicked()
     input->sendKeyEvent(QEvent::KeyPress, Qt::Key_Menu, Qt::NoModifier);
 }
 
-void EngineWrapper::keyPressed(int key, int modifiers)
+void EngineWrapper::keyPressed(int key, int modifiers, const QString &text, bool autoRepeat)
 {
-    input->sendKeyEvent(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
+    input->sendKeyEvent(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), text, autoRepeat);
 }
 
-void EngineWrapper::keyReleased(int key, int modifiers)
+void EngineWrapper::keyReleased(int key, int modifiers, const QString &text, bool autoRepeat)
 {
-    input->sendKeyEvent(QEvent::KeyRelease, key, Qt::KeyboardModifiers(modifiers));
+    input->sendKeyEvent(QEvent::KeyRelease, key, Qt::KeyboardModifiers(modifiers), text, autoRepeat);
 }

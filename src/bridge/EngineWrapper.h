@@ -87,9 +87,10 @@ public:
     // The device's keys: a press each, never a release.
     void keyBackClicked();
     void keyMenuClicked();
-    // Keyboard keys, for hosts that have them.
-    void keyPressed(int key, int modifiers);
-    void keyReleased(int key, int modifiers);
+    // Keyboard keys, for hosts that have them. The text is what the key types, so that text items take
+    // it.
+    void keyPressed(int key, int modifiers, const QString &text = QString(), bool autoRepeat = false);
+    void keyReleased(int key, int modifiers, const QString &text = QString(), bool autoRepeat = false);
 
     void connectItemSignals(QObject *item, AbstractEngineNodeManager *manager);
     static QQuickItem *castItem(QObject *object);

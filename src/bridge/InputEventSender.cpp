@@ -65,11 +65,12 @@ void InputEventSender::sendMouseEvent(QEvent::Type type, const QPoint &windowPos
     QCoreApplication::sendEvent(m_window, &event);
 }
 
-void InputEventSender::sendKeyEvent(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers)
+void InputEventSender::sendKeyEvent(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers, const QString &text,
+                                    bool autoRepeat)
 {
     if (!m_window)
         return;
-    QKeyEvent event(type, key, modifiers, QString(), false, 1);
+    QKeyEvent event(type, key, modifiers, text, autoRepeat, 1);
     event.setTimestamp(nextTimestamp());
     QCoreApplication::sendEvent(m_window, &event);
 }

@@ -27,7 +27,8 @@ public:
     void sendTouchEvent(const QList<TouchPoint> &points);
     void sendMouseEvent(QEvent::Type type, const QPoint &windowPosition, Qt::MouseButton button,
                         Qt::MouseButtons buttons);
-    void sendKeyEvent(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers);
+    void sendKeyEvent(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers, const QString &text = QString(),
+                      bool autoRepeat = false);
 
 private:
     ulong nextTimestamp();

@@ -50,6 +50,14 @@ void SimpleImage::setSizeFromEngine(const QSize &size)
     }
 }
 
+void SimpleImage::setLoadFailedInEngine()
+{
+    if (m_status == Error)
+        return;
+    m_status = Error;
+    Q_EMIT statusChanged(m_status);
+}
+
 QRectF SimpleImage::boundingRect() const
 {
     return QRectF(0, 0, qMax(width(), m_paintedWidth), qMax(height(), m_paintedHeight));

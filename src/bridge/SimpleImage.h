@@ -51,6 +51,8 @@ public:
     // The picture's pixel size as the engine loaded it; (-1, -1) until the first report.
     QSize loadedSize() const { return m_loadedSize; }
     void setSizeFromEngine(const QSize &size);
+    // The engine could not load the picture (it has said which file): status Error, nothing painted.
+    void setLoadFailedInEngine();
 
     QRectF boundingRect() const override;
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "Accelerometer.h"
 #include "ActionManager.h"
 #include "Configuration.h"
+#include "InputMethod.h"
 #include "KeypadDispatcher.h"
 #include "Label.h"
 #include "Scene.h"
@@ -87,6 +89,9 @@ public:
     Configuration &configuration() { return m_configuration; }
     TouchDispatcher &touchDispatcher() { return m_touchDispatcher; }
     KeypadDispatcher &keypadDispatcher() { return m_keypadDispatcher; }
+    Accelerometer &accelerometer() { return m_accelerometer; }
+    InputMethod &inputMethod() { return m_inputMethod; }
+    const InputMethod &inputMethod() const { return m_inputMethod; }
 
     // Drops all cached sprite frames and the textures nobody else holds (low memory, or on request).
     void purgeCachedData();
@@ -94,6 +99,7 @@ public:
 private:
     friend class Node;
     friend class Layer;
+    friend class TextFieldTTF;
     // The shared instance if one exists; nodes dying after it (or during its destruction) use this.
     static Director *existingInstance();
     void measureFrame(float dt);
@@ -108,6 +114,8 @@ private:
     Configuration m_configuration;
     TouchDispatcher m_touchDispatcher;
     KeypadDispatcher m_keypadDispatcher;
+    Accelerometer m_accelerometer;
+    InputMethod m_inputMethod;
 
     QSizeF m_windowSize{480, 320};
     double m_animationInterval = 1.0 / 60;

@@ -7,6 +7,7 @@
 #include "engine/Renderer.h"
 #include "engine/TouchSet.h"
 
+#include <QDateTime>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QOpenGLContext>
@@ -123,7 +124,9 @@ void DesktopHost::frameTick()
         initializeRenderer();
         return;
     }
-    director.update(measureDt());
+    const float dt = measureDt();
+    m_accelerometer.deliverKeyboardSample(double(QDateTime::currentMSecsSinceEpoch()) / 1000);
+    director.update(dt);
     drawFrame();
 }
 
@@ -264,8 +267,38 @@ void DesktopHost::keyReleaseEvent(QKeyEvent *event)
     dispatchKey(event, false);
 }
 
+// Typing, deleting and Enter go to the attached text field, and nowhere else.
+bool DesktopHost::feedInputMethod(const QKeyEvent *event, bool pressed)
+{
+    engine::InputMethod &inputMethod = engine::Director::instance().inputMethod();
+    if (!inputMethod.isAttached())
+        return false;
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+        if (pressed)
+            inputMethod.deleteBackward();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (pressed)
+            inputMethod.finishInput();
+        return true;
+    default:
+        break;
+    }
+    const QString text = event->text();
+    if (text.isEmpty() || !text.at(0).isPrint())
+        return false;
+    if (pressed)
+        inputMethod.insertText(text);
+    return true;
+}
+
 void DesktopHost::dispatchKey(QKeyEvent *event, bool pressed)
 {
+    if (feedInputMethod(event, pressed))
+        return;
+    m_accelerometer.followKey(*event, pressed);
     engine::KeypadDispatcher &keypad = engine::Director::instance().keypadDispatcher();
     switch (event->key()) {
     case Qt::Key_Escape:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DesktopAccelerometer.h"
 #include "HostLifecycle.h"
 
 #include "engine/Touch.h"
@@ -21,7 +22,9 @@ class TouchSet;
 
 // The engine in a desktop window: an OpenGL surface, the frame loop at the director's animation
 // interval, the mouse as touch 0, touch screens as touches, Escape as the back key and Menu or F2 as the
-// menu key. Hiding or minimising the window sends the application to the background.
+// menu key. While a text field is attached to the input method, typed keys edit it instead of reaching
+// the game. The accelerometer follows the machine's sensor, or the arrow keys without one. Hiding or
+// minimising the window sends the application to the background.
 class DesktopHost : public QWindow
 {
     Q_OBJECT
@@ -38,6 +41,7 @@ public:
     void start();
 
     HostLifecycle &lifecycle() { return m_lifecycle; }
+    const DesktopAccelerometer &accelerometer() const { return m_accelerometer; }
     engine::Renderer &renderer() { return *m_renderer; }
     bool isFrameLoopRunning() const { return m_frameTimer.isActive(); }
     int framesDrawn() const { return m_framesDrawn; }
@@ -72,9 +76,11 @@ private:
     float measureDt();
     QPointF toEngine(const QPointF &windowPoint) const;
     void dispatchKey(QKeyEvent *event, bool pressed);
+    bool feedInputMethod(const QKeyEvent *event, bool pressed);
     void cancelTouches();
 
     HostLifecycle m_lifecycle;
+    DesktopAccelerometer m_accelerometer;
     std::unique_ptr<QOpenGLContext> m_context;
     std::unique_ptr<engine::Renderer> m_renderer;
     QTimer m_frameTimer;

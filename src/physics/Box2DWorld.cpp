@@ -1,6 +1,6 @@
 #include "physics/Box2DWorld.h"
 
-#include "app/KelvoScheduler.h"
+#include "frame/KelvoScheduler.h"
 #include "physics/Box2DBody.h"
 #include "physics/Box2DDestructionListener.h"
 #include "physics/Box2DFixture.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ISchedulable.h"
+#include "frame/ISchedulable.h"
 #include "physics/Box2DFixture.h"
 #include "physics/ContactEvent.h"
 

@@ -3,6 +3,7 @@
 #include "app/KelvoTypeRegistry.h"
 #include "engine/AudioEngine.h"
 
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -60,6 +61,8 @@ void TestAudioComponents::initTestCase()
 {
     WindowFixture::registerTypes();
     KelvoTypeRegistry::registerAudioTypes();
+    // The informational lines of the components are part of what is checked here.
+    QLoggingCategory::setFilterRules(QStringLiteral("kelvo.*.debug=true"));
 }
 
 void TestAudioComponents::init()
@@ -246,7 +249,7 @@ Item {
     QVERIFY(item);
     // Nothing loads settings, so nothing starts the music by itself.
     QVERIFY(!run(item.get(), QStringLiteral("music.playing")).toBool());
-    QTest::ignoreMessage(QtDebugMsg, "BackgroundMusic: Warning: no settings known, i.e. there is no GameWindow as "
+    QTest::ignoreMessage(QtWarningMsg, "BackgroundMusic: Warning: no settings known, i.e. there is no GameWindow as "
                                      "root item - thus the musicEnabled property could not be found");
     run(item.get(), QStringLiteral("music.play()"));
     QVERIFY(run(item.get(), QStringLiteral("music.playing")).toBool());
@@ -349,7 +352,7 @@ void TestAudioComponents::playIfEnabledIsDeprecated()
     QFETCH(QString, message);
     std::unique_ptr<QObject> window = create(gameWindowWithSound);
     QVERIFY(window);
-    QTest::ignoreMessage(QtDebugMsg, qPrintable(message));
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(message));
     run(window.get(), component + QStringLiteral(".playIfEnabled()"));
     QVERIFY(run(window.get(), component + QStringLiteral(".playing")).toBool());
 }

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "bridge/EngineScene.h"
 #include "bridge/EngineWrapper.h"
-#include "app/FrameAnimationDriver.h" // EngineScene.h needs it complete for its QPointer
-#include "app/EngineScene.h"
 
 #include <QQmlComponent>
 #include <QQmlContext>

@@ -1,8 +1,8 @@
 #include "BridgeFixture.h"
 
-#include "app/ISchedulable.h"
-#include "app/KelvoScheduler.h"
 #include "engine/Director.h"
+#include "frame/ISchedulable.h"
+#include "frame/KelvoScheduler.h"
 
 #include <QQuickWindow>
 #include <QTest>

@@ -1,11 +1,10 @@
 #include "../audio/AudioTestTools.h"
 
-#include "app/FrameAnimationDriver.h" // EngineScene.h needs it complete for its QPointer
-#include "app/EngineScene.h"
 #include "app/KelvoApplication.h"
 #include "app/KelvoLauncher.h"
 #include "app/QmlApplicationViewer.h"
 #include "audio/SoundEffect.h"
+#include "bridge/EngineScene.h"
 #include "bridge/EngineSpriteManager.h"
 #include "bridge/EngineWrapper.h"
 #include "engine/AudioEngine.h"

@@ -15,9 +15,11 @@ struct Run
     QString err;
 };
 
-Run runKelvo(const QStringList &arguments, const QString &workingDirectory = QString())
+Run runKelvo(const QStringList &arguments, const QString &workingDirectory = QString(),
+             const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     if (!workingDirectory.isEmpty())
         process.setWorkingDirectory(workingDirectory);
     process.start(QStringLiteral(KELVO_RUNNER_PATH), arguments);
@@ -53,6 +55,10 @@ private Q_SLOTS:
     void failuresExplainThemselves_data();
     void failuresExplainThemselves();
     void helpDescribesTheOptions();
+    void argumentsNeedNoDisplay_data();
+    void argumentsNeedNoDisplay();
+    void gameLogReachesTheTerminal_data();
+    void gameLogReachesTheTerminal();
     void windowRunQuitsAfterItsFramesWithTheLogWindowOpen();
     void screenshotHasTheRequestedSizeAndPixels_data();
     void screenshotHasTheRequestedSizeAndPixels();
@@ -116,8 +122,83 @@ void TestRunner::helpDescribesTheOptions()
 {
     const Run run = runKelvo({QStringLiteral("--help")});
     QCOMPARE(run.exitCode, 0);
-    for (const char *option : {"--headless", "--size WxH", "--frames N", "--screenshot FILE.png", "--log-window"})
+    for (const char *option : {"--headless", "--size WxH", "--frames N", "--screenshot FILE.png", "--log-window",
+                               "--quiet", "--verbose"})
         QVERIFY2(run.out.contains(QLatin1String(option)), option);
+}
+
+void TestRunner::argumentsNeedNoDisplay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output");
+
+    QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0 << QStringLiteral("Usage: kelvo");
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("--bogus"), QStringLiteral("game.qml")} << 2
+                                    << QStringLiteral("Unknown option 'bogus'");
+    QTest::newRow("quiet and verbose") << QStringList{QStringLiteral("--quiet"), QStringLiteral("--verbose"),
+                                                      QStringLiteral("game.qml")}
+                                       << 2 << QStringLiteral("contradict");
+}
+
+void TestRunner::argumentsNeedNoDisplay()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    const Run run = runKelvo(arguments, QString(), environment);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2((run.out + run.err).contains(output), qPrintable(run.out + run.err));
+}
+
+void TestRunner::gameLogReachesTheTerminal_data()
+{
+    QTest::addColumn<QString>("game");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("printed");
+    QTest::addColumn<QStringList>("notPrinted");
+    QTest::addColumn<QString>("namedOnce");
+
+    const QStringList gameLines{QStringLiteral("logging.qml:7: hello from the game"),
+                                QStringLiteral("logging.qml:8: ReferenceError: missingFunction is not defined"),
+                                QStringLiteral("no-such-picture.png")};
+    QTest::newRow("console, script error and picture by default")
+        << QStringLiteral("logging.qml") << QStringList() << gameLines << QStringList()
+        << QStringLiteral("no-such-picture.png");
+    QTest::newRow("quiet prints none") << QStringLiteral("logging.qml") << QStringList{QStringLiteral("--quiet")}
+                                       << QStringList() << gameLines << QString();
+    const QStringList informational{QStringLiteral("EntityManager: onCompleted()"),
+                                    QStringLiteral("Settings: onCompleted()")};
+    QTest::newRow("the module's informational lines stay out by default")
+        << QStringLiteral("entities.qml") << QStringList() << QStringList() << informational << QString();
+    QTest::newRow("verbose adds them") << QStringLiteral("entities.qml") << QStringList{QStringLiteral("--verbose")}
+                                       << informational << QStringList() << QString();
+    QTest::newRow("engine image that cannot load")
+        << QStringLiteral("missingpicture.qml") << QStringList()
+        << QStringList{QStringLiteral("missingpicture.qml:9: the engine image reports Error")} << QStringList()
+        << QStringLiteral("no-such-sprite.png");
+}
+
+void TestRunner::gameLogReachesTheTerminal()
+{
+    QFETCH(QString, game);
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, printed);
+    QFETCH(QStringList, notPrinted);
+    QFETCH(QString, namedOnce);
+    const Run run = runKelvo(options + QStringList{QStringLiteral("--headless"), QStringLiteral("--frames"),
+                                                   QStringLiteral("3"), fixtures + game});
+    QCOMPARE(run.exitCode, 0);
+    for (const QString &line : printed)
+        QVERIFY2(run.err.contains(line), qPrintable(line + QStringLiteral(" missing in:\n") + run.err));
+    for (const QString &line : notPrinted)
+        QVERIFY2(!run.err.contains(line), qPrintable(line + QStringLiteral(" printed in:\n") + run.err));
+    if (!namedOnce.isEmpty())
+        QCOMPARE(run.err.count(namedOnce), 1);
 }
 
 void TestRunner::windowRunQuitsAfterItsFramesWithTheLogWindowOpen()

@@ -3,6 +3,7 @@
 #include "app/KelvoTypeRegistry.h"
 #include "bridge/EntityDeclarative.h"
 
+#include <QLoggingCategory>
 #include <QCoreApplication>
 #include <QQmlExpression>
 #include <QtTest>
@@ -47,6 +48,8 @@ void EntityFixture::registerTypes()
     KelvoTypeRegistry::registerItemTypes();
     qtHookData[QHooks::AddQObject] = reinterpret_cast<quintptr>(&objectAdded);
     qtHookData[QHooks::RemoveQObject] = reinterpret_cast<quintptr>(&objectRemoved);
+    // The entity suites read the components' informational lines as well.
+    QLoggingCategory::setFilterRules(QStringLiteral("kelvo.*.debug=true"));
 }
 
 QString EntityFixture::urlOf(const QString &fileName)

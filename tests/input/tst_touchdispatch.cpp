@@ -1,5 +1,4 @@
-#include "app/FrameAnimationDriver.h" // EngineScene.h needs it complete for its QPointer
-#include "app/EngineScene.h"
+#include "bridge/EngineScene.h"
 #include "bridge/EngineWrapper.h"
 #include "engine/Director.h"
 
@@ -376,8 +375,9 @@ void TestTouchDispatch::keyboardKeysReachTheViewWhileTheLayerRuns()
     QVERIFY(keys.dispatchKeyEvent(release));
     m_layer->onExit();
     QVERIFY(!keys.dispatchKeyEvent(press));
-    QCOMPARE(m_recorder->log, QStringList({"keypress 41 modifiers 2000000 text '' repeat 0 count 1",
-                                           "keyrelease 41 modifiers 2000000 text '' repeat 0 count 1"}));
+    // The text goes along, so that text items take typed keys.
+    QCOMPARE(m_recorder->log, QStringList({"keypress 41 modifiers 2000000 text 'a' repeat 0 count 1",
+                                           "keyrelease 41 modifiers 2000000 text 'a' repeat 0 count 1"}));
 }
 
 QTEST_MAIN(TestTouchDispatch)

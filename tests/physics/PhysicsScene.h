@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/KelvoScheduler.h"
+#include "frame/KelvoScheduler.h"
 #include "physics/Box2DBody.h"
 #include "physics/Box2DFixture.h"
 #include "physics/Box2DPlugin.h"

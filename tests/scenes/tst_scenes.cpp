@@ -1,5 +1,6 @@
 #include "../window/WindowFixture.h"
 
+#include <QLoggingCategory>
 #include <QQuickItem>
 #include <QtTest>
 
@@ -10,7 +11,12 @@ class ScenesTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { WindowFixture::registerTypes(); }
+    void initTestCase()
+    {
+        WindowFixture::registerTypes();
+        // The scenes' informational lines are part of what is checked here.
+        QLoggingCategory::setFilterRules(QStringLiteral("kelvo.scenes.debug=true"));
+    }
 
     void scaleAndPlacement_data();
     void scaleAndPlacement();
@@ -192,7 +198,7 @@ void ScenesTest::unknownModeOrAlignmentKeepsTheLastValues()
     Game game = createGame(QSizeF(1136, 640), QByteArray());
     QVERIFY(game.scene);
 
-    QTest::ignoreMessage(QtDebugMsg, "ERROR: unknown scaleMode: stretchy");
+    QTest::ignoreMessage(QtWarningMsg, "ERROR: unknown scaleMode: stretchy");
     // Qt's own complaint about the binding that gave no number, once per axis.
     for (int axis = 0; axis < 2; ++axis)
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Unable to assign \\[undefined\\] to double"));
@@ -201,7 +207,7 @@ void ScenesTest::unknownModeOrAlignmentKeepsTheLastValues()
     QCOMPARE(game.scene->property("yScaleForScene").toReal(), 2.0);
     QCOMPARE(game.window->property("xScaleForActiveScene").toReal(), 2.0);
 
-    QTest::ignoreMessage(QtDebugMsg, "ASSERT: undefined sceneAlignmentX: middle");
+    QTest::ignoreMessage(QtWarningMsg, "ASSERT: undefined sceneAlignmentX: middle");
     game.scene->setProperty("sceneAlignmentX", QStringLiteral("middle"));
     QCOMPARE(game.scene->x(), 88.0);
 }

@@ -333,7 +333,7 @@ void TestSpritesImage::undecodablePictureIsReportedWithoutSprite()
     QVERIFY(base);
     QVERIFY(!SpritesFixture::spriteOf(base));
     QCOMPARE(log.count(QStringLiteral("broken.png")), 1);
-    QCOMPARE(qobject_cast<SimpleImage *>(fixture.item(QStringLiteral("image")))->status(), SimpleImage::Null);
+    QCOMPARE(qobject_cast<SimpleImage *>(fixture.item(QStringLiteral("image")))->status(), SimpleImage::Error);
 }
 
 void TestSpritesImage::relativeSourcesAreResolvedAgainstTheDocument()

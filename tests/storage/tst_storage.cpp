@@ -1,6 +1,7 @@
 #include "StorageFixture.h"
 #include "storage/StorageWriter.h"
 
+#include <QLoggingCategory>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QJsonDocument>
@@ -77,6 +78,8 @@ private:
 void StorageTest::initTestCase()
 {
     qmlRegisterType<StorageWriter>("Kelvo", 1, 0, "StorageWriter");
+    // What the storage logs (names, never values) is checked on its informational lines too.
+    QLoggingCategory::setFilterRules(QStringLiteral("kelvo.storage.debug=true"));
 }
 
 void StorageTest::init()
@@ -103,11 +106,11 @@ void StorageTest::readOfAMissingKeyReportsCode10()
     QVERIFY(storage);
     QSignalSpy errors(storage.get(), SIGNAL(storageError(QVariant)));
 
-    QTest::ignoreMessage(QtDebugMsg, "getValue for key 'never written' failed");
+    QTest::ignoreMessage(QtWarningMsg, "getValue for key 'never written' failed");
     QCOMPARE(StorageFixture::evaluate(storage.get(), QStringLiteral("getValue('never written') === undefined")), true);
     QCOMPARE(errorsOf(errors), QList<QVariantMap>{error(10, "getValue for key 'never written' failed", "getValue")});
 
-    QTest::ignoreMessage(QtDebugMsg, "ERROR: Storage.onStorageError called without errorData");
+    QTest::ignoreMessage(QtWarningMsg, "ERROR: Storage.onStorageError called without errorData");
     StorageFixture::evaluate(storage.get(), QStringLiteral("storageError(undefined)"));
 }
 

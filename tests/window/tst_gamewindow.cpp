@@ -89,7 +89,7 @@ void GameWindowTest::suffixList()
     QVERIFY(window);
     QSignalSpy listChanges(window.get(), SIGNAL(__scaleImageSuffixListChanged()));
     if (!droppedLog.isEmpty())
-        QTest::ignoreMessage(QtDebugMsg, qPrintable(droppedLog));
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(droppedLog));
     window->setProperty("xScaleForActiveScene", scale);
     QCOMPARE(window->property("__scaleImageSuffixList").toStringList(), suffixes);
     QCOMPARE(listChanges.count(), 1);

@@ -8,6 +8,7 @@
 #include "services/System.h"
 #include "storage/KelvoTranslation.h"
 
+#include <QLoggingCategory>
 #include <QDir>
 #include <QQmlContext>
 #include <QQmlExpression>
@@ -58,6 +59,8 @@ void GameWindowAppTest::initTestCase()
 {
     WindowFixture::registerTypes();
     m_startDirectory = QDir::currentPath();
+    // The informational lines of the components are part of what is checked here.
+    QLoggingCategory::setFilterRules(QStringLiteral("kelvo.*.debug=true"));
 }
 
 void GameWindowAppTest::init()

@@ -2,6 +2,7 @@
 
 #include "app/KelvoApplication.h"
 
+#include <QLoggingCategory>
 #include <QApplication>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -178,6 +179,7 @@ void UtilsTest::screenshotRectangles()
 
 void UtilsTest::coreUpdatesTheChildrenThatCanUpdate()
 {
+    QLoggingCategory::setFilterRules(QStringLiteral("kelvo.entities.debug=true"));
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^initialized Core, lastUpdate date property: "));
     std::unique_ptr<QObject> root = m_fixture->create(
         "Item {\n"
@@ -206,7 +208,7 @@ void UtilsTest::coreUpdatesTheChildrenThatCanUpdate()
 
 void UtilsTest::coreWithoutContainerDoesNotRun()
 {
-    QTest::ignoreMessage(QtDebugMsg, "WARNING: no entityContainer specified for core, do not run the update loop!");
+    QTest::ignoreMessage(QtWarningMsg, "WARNING: no entityContainer specified for core, do not run the update loop!");
     std::unique_ptr<QObject> core = m_fixture->create("Core { }");
     QVERIFY(core);
     const QObject *timer = core->findChild<QObject *>();

@@ -2,6 +2,7 @@
 
 #include "app/KelvoApplication.h"
 #include "app/KelvoLauncher.h"
+#include "services/System.h"
 #include "app/LogBrowser.h"
 #include "app/FpsQMLViewer.h"
 #include "engine/Director.h"
@@ -56,6 +57,16 @@ QSize sizeForOrientation(const QSize &size, QmlApplicationViewer::ScreenOrientat
         return size.transposed();
     return size;
 }
+// The game's configured title, else the name of its directory or main document.
+QString windowTitle(const KelvoApplication &application, const GameLocation &location)
+{
+    const QString title = application.system()->getConfigValue(QStringLiteral("title")).toString();
+    if (!title.isEmpty())
+        return title;
+    if (!location.gameDirectory().isEmpty())
+        return QDir(location.gameDirectory()).dirName();
+    return QFileInfo(location.mainDocument()).completeBaseName();
+}
 } // namespace
 
 KelvoRunner::KelvoRunner(const RunnerOptions &options)
@@ -86,8 +97,8 @@ int KelvoRunner::run()
 
 void KelvoRunner::applicationCreated(KelvoApplication &application)
 {
-    // The window was asked for, so the log goes there even where a build keeps it quiet.
-    if (m_options.logWindow())
+    // The log was asked for, in the terminal or in its window; a publish build refuses and stays quiet.
+    if (m_options.logWindow() || !m_options.quiet())
         application.setLogMessagesEnabled(true);
 }
 
@@ -142,6 +153,7 @@ int KelvoRunner::runInWindow()
     DesktopHost host(launcher, m_options.windowSize());
     launcher.setCreatedCallback([this, &host](KelvoApplication &application) {
         applicationCreated(application);
+        host.setTitle(windowTitle(application, m_location));
         if (!m_options.windowSizeGiven())
             host.resize(sizeForOrientation(m_options.windowSize(), application.declarativeView()->orientation()));
     });

@@ -21,6 +21,8 @@ QString usage()
         "  --frames N             quit after N frames (headless frames last 1/60 s; headless default 1)\n"
         "  --screenshot FILE.png  write the last frame to FILE.png\n"
         "  --log-window           show the log messages in a window of their own\n"
+        "  --quiet                print none of the game's log (warnings, errors, console output)\n"
+        "  --verbose              also print the informational lines of Kelvo's subsystems\n"
         "  --help                 show this text\n");
 }
 } // namespace
@@ -54,8 +56,10 @@ RunnerOptions RunnerOptions::parse(const QStringList &arguments)
     const QCommandLineOption frames(QStringLiteral("frames"), QString(), QStringLiteral("N"));
     const QCommandLineOption screenshot(QStringLiteral("screenshot"), QString(), QStringLiteral("FILE.png"));
     const QCommandLineOption logWindow(QStringLiteral("log-window"));
+    const QCommandLineOption quiet(QStringLiteral("quiet"));
+    const QCommandLineOption verbose(QStringLiteral("verbose"));
     const QCommandLineOption help(QStringList{QStringLiteral("help"), QStringLiteral("h")});
-    parser.addOptions({headless, size, frames, screenshot, logWindow, help});
+    parser.addOptions({headless, size, frames, screenshot, logWindow, quiet, verbose, help});
 
     if (!parser.parse(arguments)) {
         options.m_error = parser.errorText();
@@ -68,6 +72,12 @@ RunnerOptions RunnerOptions::parse(const QStringList &arguments)
 
     options.m_headless = parser.isSet(headless);
     options.m_logWindow = parser.isSet(logWindow);
+    options.m_quiet = parser.isSet(quiet);
+    options.m_verbose = parser.isSet(verbose);
+    if (options.m_quiet && options.m_verbose) {
+        options.m_error = QStringLiteral("--quiet and --verbose contradict each other");
+        return options;
+    }
     options.m_windowSizeGiven = parser.isSet(size);
     if (options.m_windowSizeGiven && !parseSize(parser.value(size), &options.m_windowSize)) {
         options.m_error = QStringLiteral("invalid --size '%1': expected WxH, for example 960x640").arg(parser.value(size));

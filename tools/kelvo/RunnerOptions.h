@@ -22,6 +22,9 @@ public:
     int frames() const { return m_frames; }
     QString screenshotFile() const { return m_screenshotFile; }
     bool logWindow() const { return m_logWindow; }
+    // The game's log goes to the terminal unless quiet; verbose adds the module's informational lines.
+    bool quiet() const { return m_quiet; }
+    bool verbose() const { return m_verbose; }
     QString target() const { return m_target; }
 
 private:
@@ -35,5 +38,7 @@ private:
     int m_frames = -1;
     QString m_screenshotFile;
     bool m_logWindow = false;
+    bool m_quiet = false;
+    bool m_verbose = false;
     QString m_target;
 };

@@ -18,7 +18,10 @@ Item {
     // Paused because the application went to the background.
     property bool __suspended: false
 
+    // The game's settings, reached by the id "settings" of the game's document, which tools cannot see.
+    // qmllint disable unqualified
     readonly property var __settings: typeof settings !== "undefined" ? settings : null
+    // qmllint enable unqualified
     readonly property var __gameWindow: typeof rootGameWindow !== "undefined" ? rootGameWindow : null
 
     signal paused()
@@ -28,12 +31,12 @@ Item {
 
     function play() {
         if (!__settings) {
-            console.log("BackgroundMusic: Warning: no settings known, i.e. there is no GameWindow as root item - thus the musicEnabled property could not be found")
+            console.warn("BackgroundMusic: Warning: no settings known, i.e. there is no GameWindow as root item - thus the musicEnabled property could not be found")
             audio.play()
             return
         }
         if (!__settings.musicEnabled) {
-            console.log("BackgroundMusic: did not play sound because it is disabled in GameWindow.settings")
+            console.log(KelvoLog.audio, "BackgroundMusic: did not play sound because it is disabled in GameWindow.settings")
             stop()
             return
         }
@@ -50,7 +53,7 @@ Item {
     }
 
     function playIfEnabled() {
-        console.log("BackgroundMusic: playIfEnabled() is deprecated, please use play() instead.")
+        console.warn("BackgroundMusic: playIfEnabled() is deprecated, please use play() instead.")
         play()
     }
 
@@ -61,7 +64,7 @@ Item {
 
     Audio {
         id: audio
-        source: backgroundMusic.source.toString() === "" ? "" : Qt.resolvedUrl(backgroundMusic.source, backgroundMusic)
+        source: String(backgroundMusic.source) === "" ? "" : Qt.resolvedUrl(backgroundMusic.source, backgroundMusic)
         onPaused: backgroundMusic.paused()
         onResumed: backgroundMusic.resumed()
         onStarted: backgroundMusic.started()

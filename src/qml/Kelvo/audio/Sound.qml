@@ -17,7 +17,10 @@ Item {
     // Whether the game asked for the sound: play() sets it, stop() clears it.
     property bool userPlayState: false
 
+    // The game's settings, reached by the id "settings" of the game's document, which tools cannot see.
+    // qmllint disable unqualified
     readonly property var __settings: typeof settings !== "undefined" ? settings : null
+    // qmllint enable unqualified
 
     function play() {
         userPlayState = true
@@ -31,7 +34,7 @@ Item {
     }
 
     function playIfEnabled() {
-        console.log("Sound: playIfEnabled() is deprecated, please use play() instead.")
+        console.warn("Sound: playIfEnabled() is deprecated, please use play() instead.")
         play()
     }
 
@@ -41,7 +44,7 @@ Item {
 
     SoundEffect {
         id: effect
-        source: sound.source.toString() === "" ? "" : Qt.resolvedUrl(sound.source, sound)
+        source: String(sound.source) === "" ? "" : Qt.resolvedUrl(sound.source, sound)
     }
 
     Connections {

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Kelvo 1.0
 
 // Reads a JSON file once per game and shares the parsed content with every other requester of the same file,
 // through the game window's globalProperties. A read that fails (no such file, not JSON) is handed to every
@@ -13,17 +14,20 @@ Item {
     property var error
     property string __filename
 
+    // rootGameWindow is the game's GameWindow document; tools know it only as its native base.
+    // qmllint disable type
     readonly property var __shared: typeof rootGameWindow !== "undefined" && rootGameWindow
                                     ? rootGameWindow.globalProperties : null
+    // qmllint enable type
 
     // A relative name is taken relative to the document the requester is declared in.
     function parseFile(filename) {
-        console.log("CachedXMLHttpRequest: parseFile() called for filename", filename)
+        console.log(KelvoLog.files, "CachedXMLHttpRequest: parseFile() called for filename", filename)
         __filename = Qt.resolvedUrl(String(filename), request)
         result = undefined
         error = undefined
         if (!__shared) {
-            console.log("CachedXMLHttpRequest: ERROR: no rootGameWindow, the file cannot be read:", filename)
+            console.warn("CachedXMLHttpRequest: ERROR: no rootGameWindow, the file cannot be read:", filename)
             return
         }
         if (__shared.currentlyReadFiles[__filename] !== undefined)
@@ -56,7 +60,7 @@ Item {
         reading[file] = true
         __shared.currentlyReadFiles = reading
 
-        console.log("CachedXMLHttpRequest: send a request for parsing the json file", file)
+        console.log(KelvoLog.files, "CachedXMLHttpRequest: send a request for parsing the json file", file)
         var xhr = new XMLHttpRequest()
         xhr.onreadystatechange = function() {
             if (xhr.readyState !== XMLHttpRequest.DONE)
@@ -78,9 +82,9 @@ Item {
 
     function storeEntry(file, entry) {
         if (entry.error !== undefined)
-            console.log("CachedXMLHttpRequest: ERROR:", entry.error.message)
+            console.warn("CachedXMLHttpRequest: ERROR:", entry.error.message)
         else
-            console.log("CachedXMLHttpRequest: store cached entry for filename", file)
+            console.log(KelvoLog.files, "CachedXMLHttpRequest: store cached entry for filename", file)
         if (!__shared)
             return
         // The mark goes first: waiting requesters take a failure only once nobody reads the file any more.

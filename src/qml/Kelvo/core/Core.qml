@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Kelvo 1.0
 
 // An update loop over the children of a container: every 16 ms each child that has an update() gets it called,
 // in child order.
@@ -38,10 +39,10 @@ Item {
 
     Component.onCompleted: {
         if (!entityContainer) {
-            console.log("WARNING: no entityContainer specified for core, do not run the update loop!")
+            console.warn("WARNING: no entityContainer specified for core, do not run the update loop!")
             updateTimer.stop()
             return
         }
-        console.log("initialized Core, lastUpdate date property: " + lastUpdate)
+        console.log(KelvoLog.entities, "initialized Core, lastUpdate date property: " + lastUpdate)
     }
 }

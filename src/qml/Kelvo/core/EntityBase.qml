@@ -59,7 +59,7 @@ EntityDeclarative {
     // Records the current value of every property that can be restored later (writable and not bound) of the object
     // and, recursively, of its children; resetDefaultProperties() brings them back, for example for a pooled entity.
     function saveProperties(object) {
-        console.log("EntityBase: save properties for pooling for object:", object)
+        console.log(KelvoLog.entities, "EntityBase: save properties for pooling for object:", object)
         var storedProperties = {}
         for (var name in object) {
             // The id belongs to the manager, which gives a reused entity a new one.
@@ -74,7 +74,7 @@ EntityDeclarative {
             __defaultProperties = []
         __defaultProperties.push({objectPointer: object, storedProperties: storedProperties})
         var objectChildren = object.children || []
-        console.log("EntityBase: call saveProperties recursively for", objectChildren.length, "  children...")
+        console.log(KelvoLog.entities, "EntityBase: call saveProperties recursively for", objectChildren.length, "  children...")
         for (var i = 0; i < objectChildren.length; ++i)
             saveProperties(objectChildren[i])
     }
@@ -92,18 +92,18 @@ EntityDeclarative {
                 var current = object[name]
                 if (__sameValue(stored, current))
                     continue
-                console.log("EntityBase: restoring property", name, "to initial value", stored, ", current value:", current, "of object", object)
+                console.log(KelvoLog.entities, "EntityBase: restoring property", name, "to initial value", stored, ", current value:", current, "of object", object)
                 try {
                     object[name] = stored
                 } catch (error) {
-                    console.log("EntityBase: error message at resetting stored properties:", error)
+                    console.warn("EntityBase: error message at resetting stored properties:", error)
                 }
             }
         }
         if (records.length > 0) {
             var storedVisible = records[0].storedProperties.visible
             if (typeof storedVisible === "boolean" && storedVisible !== visible) {
-                console.log("EntityBase: restoring visibility to the stored value")
+                console.log(KelvoLog.entities, "EntityBase: restoring visibility to the stored value")
                 visible = storedVisible
             }
         }
@@ -152,7 +152,9 @@ EntityDeclarative {
     // The manager, or null where the name does not resolve: during destruction the scope of ids may be gone already.
     function __entityManager() {
         try {
+            // qmllint disable unqualified
             return typeof entityManager !== "undefined" && entityManager ? entityManager : null
+            // qmllint enable unqualified
         } catch (error) {
             return null
         }
@@ -179,7 +181,7 @@ EntityDeclarative {
     Component.onDestruction: {
         // A pooled entity reported its end when it went to the pool: every entityCreated has one entityDestroyed.
         if (!__pooled) {
-            console.log("EntityBase: onDestruction(), emit entityDestroyed signal for entityId", entityId)
+            console.log(KelvoLog.entities, "EntityBase: onDestruction(), emit entityDestroyed signal for entityId", entityId)
             entityDestroyed()
         }
         if (__entityManagerDestroyed)

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Kelvo 1.0
 import "../scripts/EntityManager.js" as EntityManagerLogic
 
 // Owns the game's entities: creates them from a document URL, a component or their type names, gives each a unique
@@ -115,7 +116,7 @@ QtObject {
     onPoolingEnabledChanged: {
         if (poolingEnabled)
             return
-        console.log("EntityManager: poolingEnabled changed to:", poolingEnabled)
+        console.log(KelvoLog.entities, "EntityManager: poolingEnabled changed to:", poolingEnabled)
         EntityManagerLogic.removeAllPooledEntities()
     }
 
@@ -124,7 +125,7 @@ QtObject {
     }
 
     Component.onDestruction: {
-        console.log("EntityManager: onDestruction: removing all dynamically created entities now...")
+        console.log(KelvoLog.entities, "EntityManager: onDestruction: removing all dynamically created entities now...")
         entityManagerDestroyed()
     }
 }

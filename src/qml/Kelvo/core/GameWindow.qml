@@ -51,7 +51,7 @@ GameWindowItem {
     function loadItemWithEngine(item) {
         if (!hasEngineWrapper())
             return
-        console.log("GameWindow: creating engine item in engineWrapper triggered by JavaScript code explicitly:", item)
+        console.log(KelvoLog.scenes, "GameWindow: creating engine item in engineWrapper triggered by JavaScript code explicitly:", item)
         engineWrapper.createEngineTreeFromQmlTree(item)
     }
 
@@ -67,7 +67,7 @@ GameWindowItem {
             if (!(xScaleForActiveScene >= rule.scaleThreshold))
                 continue
             if (rule.requiredMaxTextureSize !== undefined && rule.requiredMaxTextureSize > maxTextureSize) {
-                console.log("GameWindow: the textures for this scalingFactor are not supported, because maxTextureSize is too low! maxTextureSize of device:",
+                console.warn("GameWindow: the textures for this scalingFactor are not supported, because maxTextureSize is too low! maxTextureSize of device:",
                             maxTextureSize, ", required texSize for the contenScalingSuffix", suffix, ":",
                             rule.requiredMaxTextureSize)
                 continue
@@ -88,7 +88,7 @@ GameWindowItem {
             height = biggerSide
             width = smallerSide
         }
-        console.log("GameWindow: changing screen resolution to", width, "*", height)
+        console.log(KelvoLog.scenes, "GameWindow: changing screen resolution to", width, "*", height)
         KelvoApplication.updateWindowSize(Qt.size(width, height))
         resizeDesktopWindow(width, height)
         notifyChildrenOfSizeChange()
@@ -145,7 +145,7 @@ GameWindowItem {
         // The desktop host hands Escape on as the back key; a scene that handles the back key accepts it first.
         var escape = event.key === Qt.Key_Escape || (event.key === Qt.Key_Back && system.desktopPlatform)
         if (escape) {
-            console.log("GameWindow: Escape pressed, quit application")
+            console.log(KelvoLog.scenes, "GameWindow: Escape pressed, quit application")
             event.accepted = true
             system.pauseGameForObject(gameWindow)
             Qt.quit()
@@ -174,11 +174,11 @@ GameWindowItem {
     Connections {
         target: gameWindow.hasEngineWrapper() ? engineWrapper : null
         function onApplicationPaused() {
-            console.log("GameWindow: applicationPaused()")
+            console.log(KelvoLog.scenes, "GameWindow: applicationPaused()")
             gameWindow.applicationPaused()
         }
         function onApplicationResumed() {
-            console.log("GameWindow: applicationResumed()")
+            console.log(KelvoLog.scenes, "GameWindow: applicationResumed()")
             gameWindow.applicationResumed()
         }
     }

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Kelvo 1.0
 
 // One logical game view of a fixed size, the size the game is written in: it scales its children to the game
 // window by its scale mode, sits in the window by its alignment and reports its horizontal scale to the window.
@@ -53,13 +54,13 @@ Item {
         case "none":
             return { x: 1, y: 1 }
         }
-        console.log("ERROR: unknown scaleMode:", scaleMode)
+        console.warn("ERROR: unknown scaleMode:", scaleMode)
         return { x: undefined, y: undefined }
     }
 
     function calculateXScaleForScene() {
         if (!sceneGameWindow) {
-            console.log("Scene: returning 1 for the xScaleForScene, but sceneGameWindow was invalid! this is the scene:",
+            console.log(KelvoLog.scenes, "Scene: returning 1 for the xScaleForScene, but sceneGameWindow was invalid! this is the scene:",
                         scene)
             return 1
         }
@@ -83,7 +84,7 @@ Item {
         case "right":
             return sceneGameWindow.width - width * xScaleForScene
         }
-        console.log("ASSERT: undefined sceneAlignmentX:", sceneAlignmentX)
+        console.warn("ASSERT: undefined sceneAlignmentX:", sceneAlignmentX)
         return undefined
     }
 
@@ -98,7 +99,7 @@ Item {
         case "bottom":
             return sceneGameWindow.height - height * yScaleForScene
         }
-        console.log("ASSERT: undefined sceneAlignmentY:", sceneAlignmentY)
+        console.warn("ASSERT: undefined sceneAlignmentY:", sceneAlignmentY)
         return undefined
     }
 
@@ -112,7 +113,7 @@ Item {
         var computedXScale = calculateXScaleForScene()
         if (typeof computedXScale !== "number" || sceneGameWindow.xScaleForActiveScene === computedXScale)
             return
-        console.log("Scene: " + reporter + ": xScaleForScene(", computedXScale, ") is different than from GameWindow (",
+        console.log(KelvoLog.scenes, "Scene: " + reporter + ": xScaleForScene(", computedXScale, ") is different than from GameWindow (",
                     sceneGameWindow.xScaleForActiveScene, ")")
         sceneGameWindow.xScaleForActiveScene = computedXScale
     }
@@ -135,10 +136,10 @@ Item {
     }
 
     onSceneGameWindowChanged: {
-        console.log("Scene: onSceneGameWindowChanged changed to", sceneGameWindow)
+        console.log(KelvoLog.scenes, "Scene: onSceneGameWindowChanged changed to", sceneGameWindow)
         if (scaleMode === "" || !sceneGameWindow)
             return
-        console.log("scaleMode is defined!")
+        console.log(KelvoLog.scenes, "scaleMode is defined!")
         writeScaleToWindow("onSceneGameWindowChanged")
     }
 

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Kelvo 1.0
 import "../scripts/ScriptComponentEntry.js" as ScriptComponentEntry
 
 // Loads an entity's behaviour from a script file: its onInitialize() runs when the component completes, its
@@ -19,11 +20,11 @@ ComponentBase {
     }
 
     function __resolvedSourceUrl() {
-        return javaScriptSourceUrl.toString() === "" ? "" : Qt.resolvedUrl(javaScriptSourceUrl, scriptComponent).toString()
+        return String(javaScriptSourceUrl) === "" ? "" : String(Qt.resolvedUrl(javaScriptSourceUrl, scriptComponent))
     }
 
     onJavaScriptSourceUrlChanged: {
-        if (ScriptComponentEntry.completed && javaScriptSourceUrl.toString() !== "")
+        if (ScriptComponentEntry.completed && String(javaScriptSourceUrl) !== "")
             ScriptComponentEntry.include(__resolvedSourceUrl())
     }
 

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Kelvo 1.0
 
 // The game's common preferences, loaded at start and written back whenever they change. The language is kept by
 // the translation object, not in this database.
@@ -21,7 +22,7 @@ Storage {
     function isIgnoredProperty(propertyName) {
         if (!Array.isArray(ignoredPropertiesForStoring) || ignoredPropertiesForStoring.indexOf(propertyName) === -1)
             return false
-        console.log("Settings: this property is ignored for storing:", propertyName)
+        console.log(KelvoLog.storage, "Settings: this property is ignored for storing:", propertyName)
         return true
     }
 
@@ -72,7 +73,7 @@ Storage {
     }
 
     Component.onCompleted: {
-        console.log("Settings: onCompleted()", "soundEnabled:", soundEnabled, "musicEnabled:", musicEnabled)
+        console.log(KelvoLog.storage, "Settings: onCompleted()", "soundEnabled:", soundEnabled, "musicEnabled:", musicEnabled)
         var storedProperties = ["soundEnabled", "musicEnabled", "particlesEnabled", "customData", "maximumHighscore",
                                 "username"]
         for (var i = 0; i < storedProperties.length; ++i)

@@ -15,6 +15,7 @@ Item {
     signal storageError(var errorData)
 
     property alias __writer: writer
+    readonly property QtObject __logCategory: KelvoLog.storage
 
     // The stored value (a copy), or undefined; with a callback the value is passed to it instead.
     function getValue(key, callback) {
@@ -36,9 +37,9 @@ Item {
 
     onStorageError: function(errorData) {
         if (errorData)
-            console.log(errorData.message)
+            console.warn(errorData.message)
         else
-            console.log("ERROR: Storage.onStorageError called without errorData")
+            console.warn("ERROR: Storage.onStorageError called without errorData")
     }
 
     onCacheEnabledChanged: StorageLogic.forgetCache(storage)

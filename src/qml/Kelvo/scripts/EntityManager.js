@@ -51,7 +51,7 @@ function propertiesAsText(properties) {
 
 function componentCompleted() {
     entityManager.__componentCompleted = true;
-    console.log("EntityManager: onCompleted()");
+    console.log(KelvoLog.entities, "EntityManager: onCompleted()");
     if (!isItem(entityManager.entityContainer)) {
         console.warn("ERROR: EntityManager: no entityContainer specified in onCompleted, so no pre-creation from dynamicCreationEntityList is possible!");
         return;
@@ -63,7 +63,7 @@ function componentCompleted() {
 function entityContainerChanged() {
     if (!entityManager.__componentCompleted)
         return;
-    console.log("EntityManager: entityContainer changed to", entityManager.entityContainer);
+    console.log(KelvoLog.entities, "EntityManager: entityContainer changed to", entityManager.entityContainer);
     if (!isItem(entityManager.entityContainer)) {
         console.warn("ERROR: EntityManager: no entityContainer specified in onEntityContainerChanged, so no pre-creation from dynamicCreationEntityList is possible!");
         return;
@@ -77,7 +77,7 @@ function entityContainerChanged() {
 }
 
 function initialize() {
-    console.log("EntityManager: initialize(), creating entities from dynamicCreationEntityList if there are some in it");
+    console.log(KelvoLog.entities, "EntityManager: initialize(), creating entities from dynamicCreationEntityList if there are some in it");
     var list = entityManager.dynamicCreationEntityList;
     if (!list || !list.length)
         return;
@@ -153,7 +153,7 @@ function removeEntityIfDefinedInQmlFiles(entityId, entity) {
     else
         entities.splice(index, 1);
     entitiesMap.delete(entityId);
-    console.log("EntityManager: just removed static entity defined in QML file with id", entityId);
+    console.log(KelvoLog.entities, "EntityManager: just removed static entity defined in QML file with id", entityId);
 }
 
 // --- creation ---
@@ -162,7 +162,7 @@ function createEntityFromUrlWithProperties(entityUrl, properties) {
     if (!properties)
         properties = {};
     var url = String(entityUrl);
-    console.log("EntityManager: createEntityFromUrl:", url);
+    console.log(KelvoLog.entities, "EntityManager: createEntityFromUrl:", url);
     if (urlToEntityTypeMap.has(url))
         properties.entityType = urlToEntityTypeMap.get(url);
     var component = componentForUrl(url);
@@ -208,7 +208,7 @@ function findPooledEntityIndex(properties) {
     var variationType = isSet(properties.variationType) ? String(properties.variationType) : "";
     for (var i = 0; i < pool.length; ++i) {
         if (pool[i].variationType === variationType) {
-            console.log("found pooled entity with index", i, "for type", variationType !== "" ? variationType : properties.entityType);
+            console.log(KelvoLog.entities, "found pooled entity with index", i, "for type", variationType !== "" ? variationType : properties.entityType);
             return i;
         }
     }
@@ -229,7 +229,7 @@ function createEntity(component, properties, sourceUrl) {
     if (!entityTypeKnown) {
         var entityType = recordedTypeOf(component, componentToEntityTypeArray, "entityType");
         if (entityType !== undefined) {
-            console.log("EntityManager: found entityType in previous component map:", entityType);
+            console.log(KelvoLog.entities, "EntityManager: found entityType in previous component map:", entityType);
             properties.entityType = entityType;
             entityTypeKnown = true;
         }
@@ -238,7 +238,7 @@ function createEntity(component, properties, sourceUrl) {
     if (!variationTypeKnown) {
         var variationType = recordedTypeOf(component, componentToVariationTypeArray, "variationType");
         if (variationType !== undefined) {
-            console.log("EntityManager: found variationType in previous component map:", variationType);
+            console.log(KelvoLog.entities, "EntityManager: found variationType in previous component map:", variationType);
             properties.variationType = variationType;
             variationTypeKnown = true;
         }
@@ -252,7 +252,7 @@ function createEntity(component, properties, sourceUrl) {
         return undefined;
 
     var entityId = entity.entityId;
-    console.log("EntityManager: entity created with entityId:", entityId);
+    console.log(KelvoLog.entities, "EntityManager: entity created with entityId:", entityId);
     if (pooledIndex < 0)
         loadWithEngine(entity);
     return entityId;
@@ -267,7 +267,7 @@ function reusePooledEntity(entity, properties) {
     for (var name in properties) {
         if (entity[name] === properties[name])
             continue;
-        console.log("EntityManager: use pooled entity and overwrite its property", name, "and original value", entity[name], "with new value", properties[name]);
+        console.log(KelvoLog.entities, "EntityManager: use pooled entity and overwrite its property", name, "and original value", entity[name], "with new value", properties[name]);
         try {
             entity[name] = properties[name];
         } catch (error) {
@@ -296,13 +296,13 @@ function createNewEntity(component, properties, entityTypeKnown, variationTypeKn
         variationTypeIsNew = true;
     }
     if (variationTypeIsNew) {
-        console.log("EntityManager: adding a component for the entityType '" + entityType + "' and variationType '" + variationType + "' to the entityTypeAndVariationTypeToComponentMap");
+        console.log(KelvoLog.entities, "EntityManager: adding a component for the entityType '" + entityType + "' and variationType '" + variationType + "' to the entityTypeAndVariationTypeToComponentMap");
         var record = componentRecordFor(entityType);
         if (!record.variationTypeComponents)
             record.variationTypeComponents = new Map();
         record.variationTypeComponents.set(variationType, component);
     } else if (!entityTypeKnown) {
-        console.log("EntityManager: adding a component for the entityType '" + entityType + "' to the entityTypeAndVariationTypeToComponentMap");
+        console.log(KelvoLog.entities, "EntityManager: adding a component for the entityType '" + entityType + "' to the entityTypeAndVariationTypeToComponentMap");
         // Kept beside the variations recorded before for the same type, not instead of them.
         componentRecordFor(entityType).entityTypeComponent = component;
     }
@@ -328,17 +328,17 @@ function componentOfRecord(record, variationType) {
     if (!isSet(variationType))
         return record.entityTypeComponent;
     if (!record.variationTypeComponents) {
-        console.debug("EntityManager: no component was added for a variationType of this entityType, use the one of the entityType");
+        console.log(KelvoLog.entities, "EntityManager: no component was added for a variationType of this entityType, use the one of the entityType");
         return record.entityTypeComponent;
     }
-    console.log("EntityManager: a component for this variationType was added before, use it");
+    console.log(KelvoLog.entities, "EntityManager: a component for this variationType was added before, use it");
     var component = record.variationTypeComponents.get(variationType);
     if (component)
         return component;
     var other = record.variationTypeComponents.entries().next();
     if (other.done)
         return undefined;
-    console.log("EntityManager: the creation was done vor another variationType before, but with the same entityType, so use this component for creation - other variationType:", other.value[0]);
+    console.log(KelvoLog.entities, "EntityManager: the creation was done vor another variationType before, but with the same entityType, so use this component for creation - other variationType:", other.value[0]);
     return other.value[1];
 }
 
@@ -362,7 +362,7 @@ function createEntityFromEntityTypeAndVariationType(properties) {
             console.warn("ERROR: an entity of type", entityType, "wants to be created, but it has never been created with createEntityFromUrl() or createEntityFromComponent() before! make sure to call one of these functions before!");
         return undefined;
     }
-    console.log("EntityManager: found a component to create from entityType", entityType, "and variationType", variationType);
+    console.log(KelvoLog.entities, "EntityManager: found a component to create from entityType", entityType, "and variationType", variationType);
     return createEntity(component, properties, undefined);
 }
 
@@ -449,12 +449,12 @@ function removeEntityById(entityId) {
         return;
     }
     if (entity.preventFromRemovalFromEntityManager) {
-        console.log("EntityManager: preventFromRemovalFromEntityManager is set to true for this entity, so it wont be removed:", entity);
+        console.log(KelvoLog.entities, "EntityManager: preventFromRemovalFromEntityManager is set to true for this entity, so it wont be removed:", entity);
         return;
     }
     entities.splice(index, 1);
     entitiesMap.delete(entityId);
-    console.log("EntityManager: just removed entity with id", entityId, "and type", entity.entityType, "from active entities");
+    console.log(KelvoLog.entities, "EntityManager: just removed entity with id", entityId, "and type", entity.entityType, "from active entities");
     if (entityManager.poolingEnabled && entity.poolingEnabled) {
         entity.entityDestroyed();
         entity.visible = false;
@@ -463,10 +463,10 @@ function removeEntityById(entityId) {
         if (!pooledEntities.has(entity.entityType))
             pooledEntities.set(entity.entityType, []);
         pooledEntities.get(entity.entityType).push(entity);
-        console.log("EntityManager: successfully pooled entity with id", entityId, "at position", entity.x, entity.y, "visible:", entity.visible);
+        console.log(KelvoLog.entities, "EntityManager: successfully pooled entity with id", entityId, "at position", entity.x, entity.y, "visible:", entity.visible);
     } else {
         entity.destroy();
-        console.log("EntityManager: successfully removed entity with id", entityId);
+        console.log(KelvoLog.entities, "EntityManager: successfully removed entity with id", entityId);
     }
 }
 
@@ -481,9 +481,9 @@ function removeLastAddedEntity() {
     if (!entities.length)
         return;
     var entityId = entities[entities.length - 1].entityId;
-    console.log("EntityManager: remove last entity with id", entityId);
+    console.log(KelvoLog.entities, "EntityManager: remove last entity with id", entityId);
     removeEntityById(entityId);
-    console.log("EntityManager: new number of entities after removal of", entityId, "entities :", entities.length);
+    console.log(KelvoLog.entities, "EntityManager: new number of entities after removal of", entityId, "entities :", entities.length);
 }
 
 function removeEntitiesByFilter(toRemoveEntityTypes) {
@@ -494,12 +494,12 @@ function removeEntitiesByFilter(toRemoveEntityTypes) {
 }
 
 function removeAllEntities() {
-    console.log("EntityManager: removeAllEntities()");
+    console.log(KelvoLog.entities, "EntityManager: removeAllEntities()");
     removeEntities(entities.map(function(entity) { return entity.entityId; }));
 }
 
 function removeAllPooledEntities() {
-    console.log("EntityManager: removeAllPooledEntities()");
+    console.log(KelvoLog.entities, "EntityManager: removeAllPooledEntities()");
     var pools = pooledEntities;
     pooledEntities = new Map();
     pools.forEach(function(pool) {
@@ -518,11 +518,11 @@ function storeEntitiesAsJsonWithProperties(toStoreEntityTypes, toStoreProperties
     var toStore = filtered.filter(function(entity) {
         return entity.visible && !entity.preventFromRemovalFromEntityManager;
     });
-    console.log("EntityManager: found", toStore.length, "entities to store");
+    console.log(KelvoLog.entities, "EntityManager: found", toStore.length, "entities to store");
     var result = {};
     for (var i = 0; i < toStore.length; ++i) {
         var entity = toStore[i];
-        console.log("EntityManager: storeEntitesAsJson: storing entity", entity.entityId, "of type", entity.entityType);
+        console.log(KelvoLog.entities, "EntityManager: storeEntitesAsJson: storing entity", entity.entityId, "of type", entity.entityType);
         result[entity.entityId] = entityRecord(entity, toStorePropertiesForAllEntities);
     }
     return result;

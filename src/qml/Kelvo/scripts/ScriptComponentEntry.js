@@ -22,7 +22,7 @@ function include(url) {
         console.warn("ERROR: ScriptComponent: only qrc: and local file: scripts are included, not '" + url + "'");
         return false;
     }
-    console.log("including source file '" + url + "' from ScriptComponent");
+    console.log(KelvoLog.scripts, "including source file '" + url + "' from ScriptComponent");
     var result = Qt.include(url);
     if (result.status !== result.OK) {
         console.warn("ERROR AT READING SOURCE FILE, NOT FOUND!");
@@ -34,14 +34,14 @@ function include(url) {
 // url: the absolute script URL, or "" when none is set.
 function initialize(url, ownerName) {
     completed = true;
-    console.log("ScriptComponentEntry.initialize()");
+    console.log(KelvoLog.scripts, "ScriptComponentEntry.initialize()");
     if (url !== "")
         include(url);
     else
         console.warn("ASSERT! no file name specified for ScriptComponent " + ownerName);
-    console.log("typeof(onInitialize)", typeof onInitialize);
+    console.log(KelvoLog.scripts, "typeof(onInitialize)", typeof onInitialize);
     if (typeof onInitialize === "function") {
-        console.log("onInitialize function found!");
+        console.log(KelvoLog.scripts, "onInitialize function found!");
         onInitialize();
     }
     if (typeof onUpdate === "function")

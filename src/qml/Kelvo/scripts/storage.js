@@ -19,7 +19,7 @@ function use(storageItem) {
 
 function log() {
     if (owner.logOutputStorageEnabled)
-        console.log(Array.prototype.join.call(arguments, " "));
+        console.log(owner.__logCategory, Array.prototype.join.call(arguments, " "));
 }
 
 function copyOf(value) {
@@ -164,7 +164,7 @@ function writeFailed(storageItem, requestType, key) {
 
 function forgetFailedWrite(requestType, key) {
     if (requestType === "setValue")
-        console.log("ERROR: Storage: call of Storage.setData() was not successful for key", key);
+        console.warn("ERROR: Storage: call of Storage.setData() was not successful for key", key);
     if (requestType === "clearAll")
         cache.clear();
     else

@@ -1,6 +1,6 @@
-#include "app/KelvoTask.h"
+#include "frame/KelvoTask.h"
 
-#include "app/ISchedulable.h"
+#include "frame/ISchedulable.h"
 
 namespace {
 constexpr double kMaxFrameTime = 0.1;

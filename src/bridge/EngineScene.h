@@ -2,12 +2,13 @@
 
 #include "engine/Layer.h"
 #include "engine/Scene.h"
+#include "frame/FrameAnimationDriver.h"
 
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class EngineWrapper;
-class FrameAnimationDriver;
 class QQuickView;
 
 class EngineScene;
@@ -33,6 +34,8 @@ public:
     QQuickView *view() const;
     // The clock that Qt Quick's animations and timers follow; advanced by every frame's dt.
     void setAnimationDriver(FrameAnimationDriver *driver);
+    // Told the duration of every frame once it is done, for whoever counts painted frames.
+    void setFrameListener(std::function<void(float dt)> listener);
 
     void update(float dt) override;
 
@@ -51,4 +54,5 @@ private:
     QPointer<EngineWrapper> m_wrapper;
     QPointer<QQuickView> m_view;
     QPointer<FrameAnimationDriver> m_animationDriver;
+    std::function<void(float dt)> m_frameListener;
 };

@@ -1,4 +1,4 @@
-#include "app/FrameAnimationDriver.h"
+#include "frame/FrameAnimationDriver.h"
 
 #include <QVariantAnimation>
 #include <cmath>

@@ -1,7 +1,5 @@
-#include "app/EngineScene.h"
+#include "bridge/EngineScene.h"
 
-#include "app/FpsQMLViewer.h"
-#include "app/FrameAnimationDriver.h"
 #include "bridge/EngineWrapper.h"
 #include "engine/Director.h"
 
@@ -60,6 +58,11 @@ void EngineScene::setAnimationDriver(FrameAnimationDriver *driver)
     m_animationDriver = driver;
 }
 
+void EngineScene::setFrameListener(std::function<void(float dt)> listener)
+{
+    m_frameListener = std::move(listener);
+}
+
 void EngineScene::update(float dt)
 {
     // A game that quits while its events run ends the director, which lets go of this layer.
@@ -76,8 +79,8 @@ void EngineScene::update(float dt)
         QQuickWindowPrivate::get(m_view)->polishItems();
     if (m_wrapper)
         m_wrapper->updateModifiedItemsForEngine(dt);
-    if (auto *viewer = qobject_cast<FpsQMLViewer *>(m_view.data()))
-        viewer->framePainted(dt);
+    if (m_frameListener)
+        m_frameListener(dt);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -125,9 +128,9 @@ void EngineScene::onEnter()
         if (!layer->m_wrapper)
             return;
         if (event.pressed)
-            layer->m_wrapper->keyPressed(event.key, int(event.modifiers));
+            layer->m_wrapper->keyPressed(event.key, int(event.modifiers), event.text, event.autoRepeat);
         else
-            layer->m_wrapper->keyReleased(event.key, int(event.modifiers));
+            layer->m_wrapper->keyReleased(event.key, int(event.modifiers), event.text, event.autoRepeat);
     });
 }
 

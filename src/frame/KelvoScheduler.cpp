@@ -1,6 +1,6 @@
-#include "app/KelvoScheduler.h"
+#include "frame/KelvoScheduler.h"
 
-#include "app/KelvoTask.h"
+#include "frame/KelvoTask.h"
 
 #include <QDebug>
 

@@ -1,5 +1,5 @@
-#include "app/ISchedulable.h"
-#include "app/KelvoScheduler.h"
+#include "frame/ISchedulable.h"
+#include "frame/KelvoScheduler.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,0 +1,6 @@
+#include "MultiTouchEvent.h"
+
+MultiTouchEvent::MultiTouchEvent(const Values &values)
+    : m_values(values)
+{
+}
