@@ -153,6 +153,9 @@ void KelvoRangeModel::setMinimum(qreal newMinimum)
 
 void KelvoRangeModel::setMaximum(qreal newMaximum)
 {
+    if (newMaximum < m_minimum)
+        qWarning("KelvoRangeModel: WARNING: the maximum %g is below the minimum %g; the range is %g..%g", newMaximum,
+                 m_minimum, newMaximum, newMaximum);
     setRange(std::min(m_minimum, newMaximum), newMaximum);
 }
 

@@ -34,7 +34,7 @@ ContentScaleFactorObject {
             return
         if (!scaleImageSuffixList || scaleImageSuffixList.length === 0)
             return
-        var text = name ? name.toString() : ""
+        var text = name ? String(name) : ""
         if (text === "") {
             console.log("ContentScaleFileChooser: filename is undefined")
             return
@@ -60,11 +60,11 @@ ContentScaleFactorObject {
     onFilenameChanged: modifyFilenameBasedOnSceneScale(filename)
     onContentScaleFactorBecameValid: modifyFilenameBasedOnSceneScale(filename)
     onScaleImageSuffixListChanged: {
-        if (filename.toString() !== "" && __scaleFactorValid())
+        if (String(filename) !== "" && __scaleFactorValid())
             modifyFilenameBasedOnSceneScale(filename)
     }
     Component.onCompleted: {
-        if (filename.toString() !== "")
+        if (String(filename) !== "")
             modifyFilenameBasedOnSceneScale(filename)
     }
 }

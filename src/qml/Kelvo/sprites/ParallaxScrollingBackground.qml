@@ -11,7 +11,7 @@ Item {
     property url sourceImage: ""
     property url sourceImage2: ""
     property alias image: image1
-    property bool mirrorSecondImage: sourceImage2.toString() === ""
+    property bool mirrorSecondImage: String(sourceImage2) === ""
     property var movementVelocity: Qt.point(0, 0)
     property var ratio: Qt.point(1, 1)
     property bool running: true
@@ -27,7 +27,7 @@ Item {
     readonly property real __signX: movementVelocity.x > 0 ? -1 : (movementVelocity.x < 0 ? 1 : 0)
     readonly property real __signY: movementVelocity.y > 0 ? -1 : (movementVelocity.y < 0 ? 1 : 0)
     readonly property url __firstSource: UrlResolution.resolvedAgainst(sourceImage, background)
-    readonly property url __secondSource: sourceImage2.toString() !== ""
+    readonly property url __secondSource: String(sourceImage2) !== ""
                                           ? UrlResolution.resolvedAgainst(sourceImage2, background) : __firstSource
     readonly property var __layers: [parallaxItem, parallaxItem2, parallaxItem3, parallaxItem4]
 
@@ -82,7 +82,7 @@ Item {
     }
 
     // Game time in seconds: the animation runs on the engine's frame clock.
-    property real __clock: 0
+    property real __clock
     property real __lastClock: 0
     NumberAnimation on __clock {
         from: 0

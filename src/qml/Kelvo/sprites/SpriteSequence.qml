@@ -104,7 +104,7 @@ SpriteImageItem {
     }
 
     function __applySharedSpriteSheetSourceToSprites() {
-        if (spriteSheetSource.toString() === "")
+        if (String(spriteSheetSource) === "")
             return
         for (var i = 0; i < sprites.length; ++i)
             sprites[i].source = spriteSheetSource

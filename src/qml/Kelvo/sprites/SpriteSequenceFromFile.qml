@@ -13,10 +13,10 @@ SpriteSequence {
     property url spriteSheetSourceForJsonFile
 
     function __applySharedSpriteSheetFilenameToSprites(name) {
-        if (name.toString() === "")
+        if (String(name) === "")
             return
         for (var i = 0; i < sprites.length; ++i) {
-            if (sprites[i].spriteSheetFilename.toString() === "")
+            if (String(sprites[i].spriteSheetFilename) === "")
                 sprites[i].spriteSheetFilename = name
         }
     }
