@@ -7,18 +7,23 @@
 #include "audio/Audio.h"
 #include "audio/SoundEffect.h"
 #include "bridge/ChildrenInitialisationObserver.h"
+#include "bridge/ClippingItem.h"
 #include "bridge/EngineNodeItem.h"
 #include "bridge/EngineWrapper.h"
 #include "bridge/EntityDeclarative.h"
+#include "bridge/ParallaxItem.h"
+#include "bridge/PolygonItem.h"
 #include "bridge/ScenePositionObserver.h"
 #include "bridge/SimpleImage.h"
 #include "bridge/SpriteBatchContainerItem.h"
 #include "bridge/SpriteImageItem.h"
 #include "bridge/SpriteItem.h"
+#include "bridge/TypeWriterItem.h"
 #include "bridge/VisualItemPropertyObserver.h"
 #include "frame/KelvoScheduler.h"
 #include "ai/MovementAnimation.h"
 #include "ai/SteerToPointBehavior.h"
+#include "gui/KelvoRangeModel.h"
 #include "input/AccelerometerItem.h"
 #include "input/AccelerometerReading.h"
 #include "input/MultiTouch.h"
@@ -67,6 +72,8 @@ void KelvoTypeRegistry::registerAll()
     registerMovementTypes();
     registerNetworkTypes();
     registerParticleTypes();
+    registerVisualItemTypes();
+    registerGuiTypes();
 }
 
 QList<KelvoTypeRegistry::ContextProperty> KelvoTypeRegistry::contextProperties()
@@ -134,6 +141,14 @@ void KelvoTypeRegistry::registerAudioTypes()
     qmlRegisterType<SoundEffect>(moduleUri, 1, 0, "SoundEffect");
 }
 
+void KelvoTypeRegistry::registerVisualItemTypes()
+{
+    qmlRegisterType<ClippingItem>(moduleUri, 1, 0, "Clipping");
+    qmlRegisterType<PolygonItem>(moduleUri, 1, 0, "PolygonItem");
+    qmlRegisterType<ParallaxItem>(moduleUri, 1, 0, "ParallaxItem");
+    qmlRegisterType<TypeWriterItem>(moduleUri, 1, 0, "TypeWriterItem");
+}
+
 void KelvoTypeRegistry::registerServiceTypes()
 {
     qmlRegisterUncreatableType<NativeUtils>(moduleUri, 1, 0, "NativeUtils", singletonMessage("NativeUtils"));
@@ -174,4 +189,9 @@ void KelvoTypeRegistry::registerParticleTypes()
 {
     qmlRegisterType<ParticleItem>(moduleUri, 1, 0, "Particle");
     qmlRegisterType<ParticleSystem>(moduleUri, 1, 0, "ParticleSystem");
+}
+
+void KelvoTypeRegistry::registerGuiTypes()
+{
+    qmlRegisterType<KelvoRangeModel>(moduleUri, 1, 0, "RangeModel");
 }

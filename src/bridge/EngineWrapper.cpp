@@ -82,6 +82,14 @@ void EngineWrapper::windowSizeChanged()
     }
 }
 
+void EngineWrapper::removeUnusedSpriteBatchNodes()
+{
+    for (AbstractEngineNodeManager *manager : std::as_const(managers)) {
+        if (auto *sprites = qobject_cast<EngineAnimatedSpriteManager *>(manager))
+            sprites->removeUnusedSpriteBatchNodes();
+    }
+}
+
 void EngineWrapper::createEngineTreeFromQmlTree(QObject *object)
 {
     auto *item = qobject_cast<QQuickItem *>(object);
