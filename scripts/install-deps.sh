@@ -16,6 +16,7 @@ packages=(
   libqt6sql6-psql
   postgresql
   qt6-sensors-dev
+  zlib1g-dev
   libgl-dev libegl-dev libgles-dev libgl1-mesa-dri
   xvfb xauth fonts-dejavu-core
   sqlite3 jq zip unzip python3

@@ -237,6 +237,18 @@ def music_switch(on):
 
 # --- sounds: 16-bit mono WAV ---
 
+def particle():
+    """A soft white dot that particle effects tint and scale."""
+    size = 16 * SCALE
+    img = canvas(size, size)
+    centre = (size - 1) / 2
+    for y in range(size):
+        for x in range(size):
+            falloff = clamp(1 - math.hypot(x - centre, y - centre) / (size / 2))
+            img[y][x] = (255, 255, 255, int(255 * falloff * falloff))
+    return img
+
+
 def write_wav(name, rate, samples):
     with wave.open(os.path.join(HERE, name), "wb") as out:
         out.setnchannels(1)
@@ -300,6 +312,7 @@ def main():
     write_png("crate.png", crate())
     write_png("music_on.png", music_switch(True))
     write_png("music_off.png", music_switch(False))
+    write_png("particle.png", particle())
     write_wav("bounce.wav", *bounce_sound())
     write_wav("music.wav", *music_loop())
 

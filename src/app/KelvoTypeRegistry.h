@@ -39,4 +39,9 @@ public:
     static void registerMovementTypes();
     // The native helpers of the game network client.
     static void registerNetworkTypes();
+    static void registerParticleTypes();
+    // Clipping, polygons, parallax layers and the typewriter.
+    static void registerVisualItemTypes();
+    // The range model the GUI widgets rest on.
+    static void registerGuiTypes();
 };

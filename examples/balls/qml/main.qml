@@ -126,6 +126,10 @@ GameWindow {
             }
         }
 
+        GroundBurst {
+            id: groundBurst
+        }
+
         ThrowButton {
             id: throwButton
             objectName: "throwButton"
