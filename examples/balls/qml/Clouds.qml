@@ -21,7 +21,7 @@ Item {
             running: true
             velocity: cloud.speed
             minPropertyValue: -cloud.width
-            maxPropertyValue: clouds.width
+            maxPropertyValue: cloud.parent ? cloud.parent.width : 0
             wrapping: true
         }
     }

@@ -83,8 +83,11 @@ ParticleSystem {
 
     x: sourcePositionx
     y: sourcePositiony
+    // rootGameWindow is the game's GameWindow document; tools know it only as its native base.
+    // qmllint disable type
     enabled: (typeof rootGameWindow !== "undefined" && rootGameWindow && rootGameWindow.settings)
              ? rootGameWindow.settings.particlesEnabled : true
+    // qmllint enable type
 
     Component.onCompleted: {
         var unset = 3567
