@@ -26,8 +26,14 @@ Item {
         if (__definitions !== undefined)
             return;
         var list = [];
-        for (var i = 0; i < declared.length; ++i)
+        var seen = {};
+        // A key declared twice means its first declaration, here as everywhere.
+        for (var i = 0; i < declared.length; ++i) {
+            if (seen[declared[i].key] === true)
+                continue;
+            seen[declared[i].key] = true;
             list.push(declared[i].generateServerRequestObject());
+        }
         if (list.length === 0)
             console.log("WARNING: no achievements set for AchievementView:", view, " - define the achievements in the KelvoGameNetwork component!");
         __definitions = list;
