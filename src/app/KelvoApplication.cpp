@@ -7,6 +7,7 @@
 #include "engine/Director.h"
 #include "frame/FrameAnimationDriver.h"
 #include "network/DesktopFacebook.h"
+#include "particles/EngineParticleManager.h"
 #include "services/KelvoFileUtils.h"
 #include "services/NativeUtils.h"
 #include "services/System.h"
@@ -208,6 +209,7 @@ int KelvoApplication::startApplication()
 
     m_engineApp = std::make_unique<KelvoEngineApp>();
     m_engineWrapper = new EngineWrapper(*m_view, this);
+    m_engineWrapper->addNodeManager(new EngineParticleManager(*m_engineWrapper, m_engineWrapper));
     m_engineApp->setWrapper(m_engineWrapper);
     m_engineApp->setView(m_view);
     m_engineApp->setAnimationDriver(m_animationDriver);
