@@ -6,6 +6,7 @@
 #include "bridge/EngineWrapper.h"
 #include "engine/Director.h"
 #include "frame/FrameAnimationDriver.h"
+#include "network/DesktopFacebook.h"
 #include "particles/EngineParticleManager.h"
 #include "services/KelvoFileUtils.h"
 #include "services/NativeUtils.h"
@@ -118,6 +119,7 @@ void KelvoApplication::init()
     context->setContextProperty(QStringLiteral("KelvoApplication"), this);
     m_nativeUtils = new NativeUtils(m_view->engine(), this);
     context->setContextProperty(QStringLiteral("nativeUtils"), m_nativeUtils);
+    context->setContextProperty(QStringLiteral("facebook"), new DesktopFacebook(this));
 
     m_view->setOrientation(QmlApplicationViewer::ScreenOrientation(m_system->screenOrientation()));
     setEngineRendererEnabled(true);

@@ -7,22 +7,30 @@
 #include "audio/Audio.h"
 #include "audio/SoundEffect.h"
 #include "bridge/ChildrenInitialisationObserver.h"
+#include "bridge/ClippingItem.h"
 #include "bridge/EngineNodeItem.h"
 #include "bridge/EngineWrapper.h"
 #include "bridge/EntityDeclarative.h"
+#include "bridge/ParallaxItem.h"
+#include "bridge/PolygonItem.h"
 #include "bridge/ScenePositionObserver.h"
 #include "bridge/SimpleImage.h"
 #include "bridge/SpriteBatchContainerItem.h"
 #include "bridge/SpriteImageItem.h"
 #include "bridge/SpriteItem.h"
+#include "bridge/TypeWriterItem.h"
 #include "bridge/VisualItemPropertyObserver.h"
 #include "frame/KelvoScheduler.h"
+#include "ai/MovementAnimation.h"
+#include "ai/SteerToPointBehavior.h"
+#include "gui/KelvoRangeModel.h"
 #include "input/AccelerometerItem.h"
 #include "input/AccelerometerReading.h"
 #include "input/MultiTouch.h"
 #include "input/MultiTouchArea.h"
 #include "input/MultiTouchEvent.h"
 #include "input/TextInputItem.h"
+#include "network/DesktopFacebook.h"
 #include "network/GameNetworkCipher.h"
 #include "particles/ParticleItem.h"
 #include "particles/ParticleSystem.h"
@@ -61,8 +69,11 @@ void KelvoTypeRegistry::registerAll()
     registerServiceTypes();
     registerMediaTypes();
     registerInputTypes();
+    registerMovementTypes();
     registerNetworkTypes();
     registerParticleTypes();
+    registerVisualItemTypes();
+    registerGuiTypes();
 }
 
 QList<KelvoTypeRegistry::ContextProperty> KelvoTypeRegistry::contextProperties()
@@ -81,6 +92,7 @@ QList<KelvoTypeRegistry::ContextProperty> KelvoTypeRegistry::contextProperties()
         {QStringLiteral("avgFps"), QMetaType::fromType<int>()},
         {QStringLiteral("paintFps"), QMetaType::fromType<QVariant>()},
         {QStringLiteral("contentScaleFactorValid"), QMetaType::fromType<bool>()},
+        {QStringLiteral("facebook"), QMetaType::fromType<DesktopFacebook *>()},
     };
 }
 
@@ -129,6 +141,14 @@ void KelvoTypeRegistry::registerAudioTypes()
     qmlRegisterType<SoundEffect>(moduleUri, 1, 0, "SoundEffect");
 }
 
+void KelvoTypeRegistry::registerVisualItemTypes()
+{
+    qmlRegisterType<ClippingItem>(moduleUri, 1, 0, "Clipping");
+    qmlRegisterType<PolygonItem>(moduleUri, 1, 0, "PolygonItem");
+    qmlRegisterType<ParallaxItem>(moduleUri, 1, 0, "ParallaxItem");
+    qmlRegisterType<TypeWriterItem>(moduleUri, 1, 0, "TypeWriterItem");
+}
+
 void KelvoTypeRegistry::registerServiceTypes()
 {
     qmlRegisterUncreatableType<NativeUtils>(moduleUri, 1, 0, "NativeUtils", singletonMessage("NativeUtils"));
@@ -156,10 +176,22 @@ void KelvoTypeRegistry::registerInputTypes()
 void KelvoTypeRegistry::registerNetworkTypes()
 {
     qmlRegisterType<GameNetworkCipher>(moduleUri, 1, 0, "GameNetworkCipher");
+    qmlRegisterUncreatableType<DesktopFacebook>(moduleUri, 1, 0, "DesktopFacebook", singletonMessage("DesktopFacebook"));
+}
+
+void KelvoTypeRegistry::registerMovementTypes()
+{
+    qmlRegisterType<MovementAnimation>(moduleUri, 1, 0, "MovementAnimation");
+    qmlRegisterType<SteerToPointBehavior>(moduleUri, 1, 0, "MoveToPointHelper");
 }
 
 void KelvoTypeRegistry::registerParticleTypes()
 {
     qmlRegisterType<ParticleItem>(moduleUri, 1, 0, "Particle");
     qmlRegisterType<ParticleSystem>(moduleUri, 1, 0, "ParticleSystem");
+}
+
+void KelvoTypeRegistry::registerGuiTypes()
+{
+    qmlRegisterType<KelvoRangeModel>(moduleUri, 1, 0, "RangeModel");
 }

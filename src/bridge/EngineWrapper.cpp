@@ -7,6 +7,7 @@
 #include "EngineSpriteManager.h"
 #include "EngineTextManager.h"
 #include "InputEventSender.h"
+#include "engine/FrameProfiler.h"
 #include "ItemClipFollower.h"
 #include "bridge/EngineScene.h"
 #include "engine/Director.h"
@@ -78,6 +79,14 @@ void EngineWrapper::windowSizeChanged()
     for (AbstractEngineNodeManager *manager : std::as_const(managers)) {
         if (auto *sprites = qobject_cast<EngineAnimatedSpriteManager *>(manager))
             sprites->updateSpriteBatchNodePositionsForWindowSize();
+    }
+}
+
+void EngineWrapper::removeUnusedSpriteBatchNodes()
+{
+    for (AbstractEngineNodeManager *manager : std::as_const(managers)) {
+        if (auto *sprites = qobject_cast<EngineAnimatedSpriteManager *>(manager))
+            sprites->removeUnusedSpriteBatchNodes();
     }
 }
 
@@ -511,7 +520,11 @@ void EngineWrapper::updateItemScaleX(QQuickItem *item, qreal scaleX)
 void EngineWrapper::updateModifiedItemsForEngine(float dt)
 {
     publishFrameRate();
-    runScheduledUpdates(dt);
+    {
+        const engine::ProfileScope scheduled(engine::FramePart::ScheduledObjects);
+        runScheduledUpdates(dt);
+    }
+    const engine::ProfileScope mirroring(engine::FramePart::Mirroring);
     mirrorVisualTreeChanges();
     cullDelegatesOutsideItemViews();
     applyModifiedItems();

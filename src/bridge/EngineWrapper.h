@@ -110,6 +110,8 @@ public Q_SLOTS:
     void updateItemScaleX(QQuickItem *item, qreal scaleX);
     void updateItemPositionAndRotationImmediately(QQuickItem *item);
     void setKelvoContentScaleFactor(qreal factor);
+    // Drops the sprite-batch nodes that no longer draw a sprite (after many entities of a sheet are gone).
+    void removeUnusedSpriteBatchNodes();
     void setAppStarted(bool started) { appStarted = started; }
     bool getAppStarted() const { return appStarted; }
 

@@ -10,6 +10,7 @@
 #include <QString>
 
 class QFontMetricsF;
+class QPainter;
 
 namespace engine {
 
@@ -17,6 +18,20 @@ class Label;
 using LabelPtr = std::shared_ptr<Label>;
 
 enum class TextAlignment { Left, Center, Right };
+
+// Draws a label's text in place of the label's own layout, for example a UI toolkit laying out
+// its text item itself. Coordinates are points with y down, origin at the label's top-left corner.
+class LabelPainter
+{
+public:
+    virtual ~LabelPainter() = default;
+    // Everything painted lies inside; it may reach outside the label's box.
+    virtual QRectF bounds() const = 0;
+    virtual void paint(QPainter &painter) const = 0;
+    // True: the picture is in the text's own colours. False: it is white, and the label's colour and
+    // colour alpha tint it, so a colour change needs no new picture.
+    virtual bool paintsInColour() const = 0;
+};
 
 // TrueType text drawn with QPainter into a picture placed in the director's shared atlas, so labels
 // batch with each other. The texture is re-rendered only when
@@ -63,6 +78,13 @@ public:
     qreal renderScale() const { return m_renderScale; }
     void setRenderScale(qreal scale);
 
+    // Hands the drawing to `painter` (none: the label lays out its text itself). The content size is
+    // then the dimensions as given.
+    void setPainter(std::shared_ptr<const LabelPainter> painter);
+    // Renders again before the next draw: what the painter draws has changed.
+    void invalidate() { m_dirty = true; }
+    const LabelPainter *painter() const { return m_painter.get(); }
+
     // The rendered text, rendering first if a change is pending. Works without a GL context.
     const TexturePtr &texture();
     // Where the texture is drawn, in points of the content box: wider than the box where a line that
@@ -77,6 +99,7 @@ protected:
 private:
     void markDirty();
     void render();
+    void renderWithPainter();
     bool wrapsAtWidth() const;
     QSizeF layoutSize() const;
     QFont font(qreal scale) const;
@@ -92,6 +115,7 @@ private:
     qreal m_renderScale = 1;
     uint8_t m_colorAlpha = 255;
     TexturePtr m_texture;
+    std::shared_ptr<const LabelPainter> m_painter;
     PictureAtlas::SlotPtr m_slot; // where the picture is drawn from, unless it is too large for the atlas
     QRectF m_pictureRect; // where the texture is drawn, in points of the content box
     bool m_dirty = true;

@@ -3,6 +3,7 @@
 #include "HostEnvironment.h"
 
 #include "engine/Director.h"
+#include "engine/FrameProfiler.h"
 #include "engine/RenderTexture.h"
 #include "engine/Renderer.h"
 #include "engine/TouchSet.h"
@@ -128,6 +129,7 @@ void DesktopHost::frameTick()
     m_input.setFrame(m_framesDrawn);
     if (m_frameStart)
         m_frameStart(m_framesDrawn);
+    director.profiler().beginFrame();
     m_accelerometer.deliverKeyboardSample(double(QDateTime::currentMSecsSinceEpoch()) / 1000);
     director.update(dt);
     drawFrame();
@@ -148,7 +150,13 @@ float DesktopHost::measureDt()
 
 void DesktopHost::drawFrame()
 {
-    drawScene();
+    engine::Director &director = engine::Director::instance();
+    {
+        const engine::ProfileScope drawing(engine::FramePart::Drawing);
+        drawScene();
+    }
+    // Waiting for the display is no part of the frame's work.
+    director.profiler().endFrame(m_renderer.get(), director.runningScene().get(), director.textureCache().count());
     m_context->swapBuffers(this);
     ++m_framesDrawn;
     // Input from now until the next frame is input before that frame.
@@ -300,6 +308,12 @@ bool DesktopHost::feedInputMethod(const QKeyEvent *event, bool pressed)
 
 void DesktopHost::dispatchKey(QKeyEvent *event, bool pressed)
 {
+    // The frame profiler's key belongs to the host, never to the game.
+    if (event->key() == Qt::Key_F3) {
+        if (pressed && !event->isAutoRepeat())
+            engine::Director::instance().profiler().toggleOverlay();
+        return;
+    }
     if (feedInputMethod(event, pressed))
         return;
     m_accelerometer.followKey(*event, pressed);

@@ -6,6 +6,7 @@
 #include "physics/Box2DFixture.h"
 #include "physics/Box2DUnits.h"
 #include "physics/ContactListener.h"
+#include "engine/FrameProfiler.h"
 
 #include <QDebug>
 #include <QQmlContext>
@@ -174,6 +175,21 @@ void Box2DWorld::destroyJoint(b2Joint *joint)
         m_world->DestroyJoint(joint);
 }
 
+void Box2DWorld::applyAfterStep(Box2DBody *body)
+{
+    if (!m_changedDuringStep.contains(body))
+        m_changedDuringStep.append(body);
+}
+
+void Box2DWorld::applyChangesMadeDuringStep()
+{
+    const QList<QPointer<Box2DBody>> changed = std::exchange(m_changedDuringStep, {});
+    for (const QPointer<Box2DBody> &body : changed) {
+        if (body && body->world() == this)
+            body->applyChangesMadeDuringStep();
+    }
+}
+
 void Box2DWorld::destroyPending()
 {
     // Joints first: destroying a body destroys its joints as well.
@@ -210,8 +226,12 @@ void Box2DWorld::scheduledUpdate(float dt)
         return;
     Q_EMIT aboutToStep();
     m_contactListener->setPreSolveHeard(isHeardByAnyFixture({ContactSignal::PreSolve}));
-    m_world->Step(dt * m_timeScale, m_velocityIterations, m_positionIterations);
+    {
+        const engine::ProfileScope physics(engine::FramePart::Physics);
+        m_world->Step(dt * m_timeScale, m_velocityIterations, m_positionIterations);
+    }
     destroyPending();
+    applyChangesMadeDuringStep();
     // Handlers run from here on may delete anything, this world included.
     const QPointer<Box2DWorld> self(this);
     deliverContactEvents();

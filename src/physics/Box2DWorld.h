@@ -66,6 +66,8 @@ public:
     void destroyBody(b2Body *body);
     void destroyFixture(b2Fixture *fixture, Box2DFixture *item);
     void destroyJoint(b2Joint *joint);
+    // A body changed while the world stepped: its changes are made after the step.
+    void applyAfterStep(Box2DBody *body);
     // For bodies that must go while Box2D is destroying something else: they
     // go after the next step, or with the world.
     void destroyBodyLater(b2Body *body) { m_pendingBodies.append(body); }
@@ -89,6 +91,7 @@ private:
     void registerBodiesInTree();
     void findScheduler();
     void destroyPending();
+    void applyChangesMadeDuringStep();
     void deliverContactEvents();
     void deliverTouchingContacts();
     using ContactSignal = Box2DFixture::ContactSignal;
@@ -114,6 +117,7 @@ private:
     QList<b2Body *> m_pendingBodies;
     QList<b2Fixture *> m_pendingFixtures;
     QList<b2Joint *> m_pendingJoints;
+    QList<QPointer<Box2DBody>> m_changedDuringStep;
     // Reused from step to step, so that a step allocates nothing.
     std::vector<ContactEvent> m_deliveredEvents;
     std::vector<Box2DBody *> m_synchronizedBodies;

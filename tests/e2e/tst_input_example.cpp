@@ -6,7 +6,9 @@
 #include "host/HeadlessHost.h"
 
 #include <QDir>
+#include <QLineF>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
 #include <memory>
 
@@ -31,6 +33,8 @@ private Q_SLOTS:
     void joystickSteersTheHero();
     void pinchZoomsTheMap();
     void askedNameIsGreeted();
+    void patrolWalksItsRound();
+    void seekerDrivesToTheTouchedPoint();
 
 private:
     QQuickItem *item(const char *name) const { return m_document->findChild<QQuickItem *>(QLatin1String(name)); }
@@ -166,6 +170,31 @@ void TestInputExample::askedNameIsGreeted()
     inputMethod.finishInput();
     m_host->step(1);
     QCOMPARE(item("greeting")->property("text").toString(), QStringLiteral("Hello, Ada!"));
+}
+
+void TestInputExample::patrolWalksItsRound()
+{
+    QQuickItem *patrol = item("patrol");
+    m_host->step(120 + 10); // 160 pixels at 80 a second, and the frames an animation takes to start
+    QVERIFY2(std::abs(patrol->x() - 260) < 1e-6 && patrol->y() > 100,
+             qPrintable(QStringLiteral("%1, %2").arg(patrol->x()).arg(patrol->y())));
+    m_host->step(20); // the turn takes 300 ms
+    QCOMPARE(patrol->rotation(), 90.0); // turned down the second side
+}
+
+void TestInputExample::seekerDrivesToTheTouchedPoint()
+{
+    QQuickItem *seeker = item("seeker");
+    QQuickItem *map = item("map");
+    const QPointF goal(200, 300); // on the map
+    const engine::TouchPtr tap = press(1, map->mapToScene(goal));
+    release({tap});
+    QObject *steering = m_document->findChild<QObject *>(QStringLiteral("steering"));
+    QSignalSpy reached(steering, SIGNAL(targetReached()));
+    m_host->step(60 * 8);
+    QCOMPARE(reached.size(), 1);
+    QVERIFY2(QLineF(seeker->position(), goal).length() < 12,
+             qPrintable(QStringLiteral("%1, %2").arg(seeker->x()).arg(seeker->y())));
 }
 
 QTEST_MAIN(TestInputExample)

@@ -169,6 +169,21 @@ void TestRenderCompare::textMatchesQtQuick_data()
     QTest::newRow("small label") << QStringLiteral("text.qml") << QRect(0, 120, 320, 120) << QColor(0x00, 0xff, 0xff);
     QTest::newRow("several words") << QStringLiteral("sentence.qml") << QRect(0, 0, 320, 240) << QColor(Qt::white);
     QTest::newRow("bold") << QStringLiteral("bold.qml") << QRect(0, 0, 320, 240) << QColor(0xff, 0x80, 0x00);
+    QTest::newRow("italic, underline, strikeout, light, capitals, spacing")
+        << QStringLiteral("fontstyles.qml") << QRect(0, 0, 320, 240) << QColor(Qt::magenta);
+    QTest::newRow("vertical alignment") << QStringLiteral("valign.qml") << QRect(0, 0, 320, 240) << QColor(Qt::yellow);
+    QTest::newRow("outline style") << QStringLiteral("outline.qml") << QRect(0, 0, 320, 240) << QColor(Qt::cyan);
+    QTest::newRow("StyledText") << QStringLiteral("styledtext.qml") << QRect(0, 0, 320, 240) << QColor(Qt::white);
+    QTest::newRow("StyledText colour tag")
+        << QStringLiteral("styledtext.qml") << QRect(0, 0, 320, 240) << QColor(Qt::red);
+    QTest::newRow("RichText") << QStringLiteral("richtext.qml") << QRect(0, 0, 320, 240) << QColor(Qt::green);
+    QTest::newRow("elided after two lines")
+        << QStringLiteral("elide.qml") << QRect(0, 0, 320, 240) << QColor(0xff, 0x80, 0x00);
+    QTest::newRow("taller than its item") << QStringLiteral("overflow.qml") << QRect(0, 0, 320, 160) << QColor(Qt::white);
+    QTest::newRow("wrap mode without width")
+        << QStringLiteral("overflow.qml") << QRect(0, 160, 320, 80) << QColor(Qt::magenta);
+    QTest::newRow("translucent colour")
+        << QStringLiteral("translucenttext.qml") << QRect(0, 0, 320, 240) << QColor(0x80, 0x80, 0x7f);
 }
 
 void TestRenderCompare::textMatchesQtQuick()

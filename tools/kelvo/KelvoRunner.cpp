@@ -2,6 +2,7 @@
 
 #include "GameTemplate.h"
 #include "RunnerLog.h"
+#include "app/GameReloader.h"
 #include "app/KelvoApplication.h"
 #include "app/KelvoLauncher.h"
 #include "services/System.h"
@@ -142,6 +143,11 @@ int KelvoRunner::run()
 
 void KelvoRunner::applicationCreated(KelvoApplication &application)
 {
+    engine::FrameProfiler &profiler = engine::Director::instance().profiler();
+    if (m_options.profile())
+        profiler.setOverlayVisible(true);
+    if (!m_options.profileFile().isEmpty())
+        profiler.setTracing(true);
     // The log was asked for, in the terminal or in its window; a publish build refuses and stays quiet.
     if (m_options.logWindow() || !m_options.quiet())
         application.setLogMessagesEnabled(true);
@@ -172,6 +178,13 @@ bool KelvoRunner::saveScreenshot(const QImage &image)
         return false;
     }
     return true;
+}
+
+QString KelvoRunner::watchedDirectory() const
+{
+    if (!m_location.gameDirectory().isEmpty())
+        return m_location.gameDirectory();
+    return QFileInfo(m_location.mainDocument()).absolutePath();
 }
 
 bool KelvoRunner::prepareReplay()
@@ -213,6 +226,18 @@ std::function<void(int)> KelvoRunner::replayListener(HostInput &input)
     return [this, &input](int frame) { input.replayFrame(m_recording, frame); };
 }
 
+bool KelvoRunner::writeProfile()
+{
+    if (m_options.profileFile().isEmpty())
+        return true;
+    QString error;
+    if (!engine::Director::instance().profiler().writeTrace(m_options.profileFile(), &error)) {
+        printError(QStringLiteral("the profile could not be written to %1: %2").arg(m_options.profileFile(), error));
+        return false;
+    }
+    return true;
+}
+
 bool KelvoRunner::finishRecording(int frames)
 {
     if (m_options.recordFile().isEmpty())
@@ -237,6 +262,8 @@ int KelvoRunner::runHeadless()
     });
     launcher.setStartedCallback([this](KelvoApplication &application) {
         m_loadFailed = !reportLoadErrors(application);
+        if (!m_loadFailed && m_options.watch())
+            new GameReloader(application, watchedDirectory(), &application);
     });
     HeadlessHost host(launcher, m_windowSize);
     attachInput(host.input(), launcher);
@@ -249,7 +276,8 @@ int KelvoRunner::runHeadless()
         return GameFailed;
     host.step(m_frames);
     const bool saved = saveScreenshot(host.grabFrame());
-    return finishRecording(host.framesDrawn()) && saved ? Success : GameFailed;
+    const bool recorded = finishRecording(host.framesDrawn());
+    return writeProfile() && recorded && saved ? Success : GameFailed;
 }
 
 int KelvoRunner::runInWindow()
@@ -280,6 +308,8 @@ int KelvoRunner::runInWindow()
             return;
         }
         new WindowSizeFollower(host, application);
+        if (m_options.watch())
+            new GameReloader(application, watchedDirectory(), &host);
         if (framesLeft < 0)
             return;
         // Counted per engine frame; the frame is drawn once its tick returns.
@@ -299,7 +329,7 @@ int KelvoRunner::runInWindow()
     QObject::connect(&host, &DesktopHost::ended, qApp, [] { leaveEventLoop(); });
     host.start();
     const int loopResult = QApplication::exec();
-    if (!finishRecording(host.framesDrawn()))
+    if (!finishRecording(host.framesDrawn()) || !writeProfile())
         exitCode = GameFailed;
     return exitCode != Success ? exitCode : loopResult;
 }

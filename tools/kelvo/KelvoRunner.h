@@ -40,6 +40,9 @@ private:
     void attachInput(HostInput &input, KelvoLauncher &launcher);
     std::function<void(int)> replayListener(HostInput &input);
     bool finishRecording(int frames);
+    bool writeProfile();
+    // The folder whose files --watch follows.
+    QString watchedDirectory() const;
 
     RunnerOptions m_options;
     GameLocation m_location;

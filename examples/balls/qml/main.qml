@@ -62,6 +62,7 @@ GameWindow {
             anchors.fill: parent
             source: "assets/sky.png"
         }
+        Clouds {}
 
         QtObject {
             id: gameStats

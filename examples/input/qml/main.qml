@@ -3,7 +3,8 @@ import Kelvo 1.0
 
 // Steer the hero over the map with the on-screen joystick (bottom left) or the keyboard (arrows or W, A, S, D),
 // pinch the map with two fingers to zoom it and drag it with one to pan, and tap the field at the top right to
-// type your name (Enter to finish).
+// type your name (Enter to finish). A patrol walks its round of waypoints, and a seeker drives towards the
+// last place you touched on the map.
 GameWindow {
     id: window
 
@@ -29,6 +30,57 @@ GameWindow {
             width: 640
             height: 480
 
+            // Walks a round of four waypoints for ever, turning at each.
+            Image {
+                id: patrol
+                objectName: "patrol"
+                source: "assets/hero.png"
+                width: 24
+                height: 24
+                opacity: 0.8
+
+                PathMovement {
+                    velocity: 80
+                    loops: Animation.Infinite
+                    rotationAnimationDuration: 300
+                    waypoints: [Qt.point(100, 100), Qt.point(260, 100), Qt.point(260, 200), Qt.point(100, 200)]
+                }
+            }
+
+            // Drives like a vehicle towards the last point touched: the helper says where to turn and whether to
+            // drive, two movement animations turn it and move it along its heading.
+            Rectangle {
+                id: seeker
+                objectName: "seeker"
+                width: 20
+                height: 12
+                x: 420
+                y: 320
+                color: "#ffd54f"
+
+                readonly property real speed: 90
+                readonly property real heading: rotation * Math.PI / 180
+
+                MoveToPointHelper {
+                    id: steering
+                    objectName: "steering"
+                    distanceToTargetThreshold: 8
+                }
+                MovementAnimation {
+                    target: seeker
+                    property: "rotation"
+                    running: true
+                    velocity: steering.outputXAxis * 180
+                }
+                MovementAnimation {
+                    target: seeker
+                    property: "pos"
+                    running: true
+                    velocity: Qt.point(Math.cos(seeker.heading) * seeker.speed * steering.outputYAxis,
+                                       Math.sin(seeker.heading) * seeker.speed * steering.outputYAxis)
+                }
+            }
+
             Image {
                 id: hero
                 objectName: "hero"
@@ -42,10 +94,12 @@ GameWindow {
 
         // Under the controls: a touch that misses them pans and zooms the map.
         MultiTouchArea {
+            id: mapArea
             anchors.fill: parent
             multiTouch.target: map
             multiTouch.minimumScale: 0.5
             multiTouch.maximumScale: 3
+            onPressed: (event) => steering.targetPoint = map.mapFromItem(mapArea, event.center.x, event.center.y)
         }
 
         TwoAxisController {
