@@ -84,10 +84,8 @@ ParticleSystem {
     x: sourcePositionx
     y: sourcePositiony
     // rootGameWindow is the game's GameWindow document; tools know it only as its native base.
-    // qmllint disable type
-    enabled: (typeof rootGameWindow !== "undefined" && rootGameWindow && rootGameWindow.settings)
-             ? rootGameWindow.settings.particlesEnabled : true
-    // qmllint enable type
+    readonly property var __gameWindow: typeof rootGameWindow !== "undefined" ? rootGameWindow : null
+    enabled: __gameWindow && __gameWindow.settings ? __gameWindow.settings.particlesEnabled : true
 
     Component.onCompleted: {
         var unset = 3567
