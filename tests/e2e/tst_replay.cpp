@@ -33,6 +33,7 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void replayIsPixelIdenticalToTheRecordedRun();
+    void windowRunRecordsItsFramesAndSize();
     void brokenRecordingsAreRefused_data();
     void brokenRecordingsAreRefused();
 
@@ -158,6 +159,28 @@ void TestReplay::replayIsPixelIdenticalToTheRecordedRun()
     const QString untouched = m_work.filePath(QStringLiteral("untouched.png"));
     QCOMPARE(runReplay(m_work.filePath(QStringLiteral("none.json")), untouched), 0);
     QVERIFY(QImage(untouched).convertToFormat(QImage::Format_RGB32) != firstImage);
+}
+
+// A window run with --record writes a recording of its own length and window, frames of 1/60 s.
+void TestReplay::windowRunRecordsItsFramesAndSize()
+{
+    QProcess runner;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString storage = m_work.filePath(QStringLiteral("window"));
+    QDir().mkpath(storage);
+    for (const char *variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        environment.insert(QLatin1String(variable), storage);
+    runner.setProcessEnvironment(environment);
+    const QString file = m_work.filePath(QStringLiteral("window.json"));
+    runner.start(QStringLiteral(KELVO_RUNNER_PATH), {"--quiet", "--size", "480x320", "--frames", "30", "--record", file, gameDirectory});
+    QVERIFY(runner.waitForFinished(120000));
+    QCOMPARE(runner.exitCode(), 0);
+    InputRecording recording;
+    QString error;
+    QVERIFY2(InputRecording::load(file, &recording, &error), qPrintable(error));
+    QCOMPARE(recording.frames(), 30);
+    QCOMPARE(recording.windowSize(), QSize(480, 320));
+    QCOMPARE(recording.frameDt(), double(1.0f / 60));
 }
 
 void TestReplay::brokenRecordingsAreRefused_data()

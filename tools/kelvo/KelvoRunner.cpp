@@ -22,6 +22,7 @@
 #include <QOpenGLContext>
 #include <QQmlError>
 #include <QTimer>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -157,6 +158,10 @@ bool KelvoRunner::prepareReplay()
         printError(QStringLiteral("%1 cannot be replayed: %2").arg(m_options.replayFile(), error));
         return false;
     }
+    if (std::abs(m_recording.frameDt() - double(HeadlessHost::FrameDt)) > 1e-6)
+        printError(QStringLiteral("%1 was recorded with frames of %2 s; it is replayed with frames of 1/60 s")
+                       .arg(m_options.replayFile())
+                       .arg(m_recording.frameDt()));
     if (!m_windowSizeGiven && m_recording.windowSize().isValid() && !m_recording.windowSize().isEmpty()) {
         m_windowSize = m_recording.windowSize();
         m_windowSizeGiven = true;
@@ -263,6 +268,7 @@ int KelvoRunner::runInWindow()
     });
     int exitCode = Success;
     int framesLeft = m_frames;
+    int framesRun = -1; // the frames asked for, once they are drawn
 
     launcher.setStartedCallback([&](KelvoApplication &application) {
         if (!reportLoadErrors(application)) {
@@ -282,6 +288,7 @@ int KelvoRunner::runInWindow()
         QObject::connect(viewer, &FpsQMLViewer::paintingFinished, qApp, [&] {
             if (--framesLeft != 0)
                 return;
+            framesRun = host.framesDrawn() + 1; // this frame is drawn once its tick returns
             QTimer::singleShot(0, qApp, [&] {
                 if (!saveScreenshot(grabWindowFrame(host)))
                     exitCode = GameFailed;
@@ -292,7 +299,7 @@ int KelvoRunner::runInWindow()
     QObject::connect(&host, &DesktopHost::ended, qApp, [] { leaveEventLoop(); });
     host.start();
     const int loopResult = QApplication::exec();
-    if (!finishRecording(host.framesDrawn()) || !writeProfile())
+    if (!finishRecording(framesRun >= 0 ? framesRun : host.framesDrawn()) || !writeProfile())
         exitCode = GameFailed;
     return exitCode != Success ? exitCode : loopResult;
 }
