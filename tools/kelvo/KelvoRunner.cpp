@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QOpenGLContext>
+#include <QRandomGenerator>
 #include <QQmlError>
 #include <QTimer>
 #include <cmath>
@@ -107,6 +108,12 @@ int KelvoRunner::run()
 
 void KelvoRunner::applicationCreated(KelvoApplication &application)
 {
+    if (!m_options.recordFile().isEmpty()) {
+        m_recording.setRandomSeed(QRandomGenerator::system()->generate());
+        application.system()->setRandomSeed(m_recording.randomSeed());
+    } else if (!m_options.replayFile().isEmpty()) {
+        application.system()->setRandomSeed(m_recording.randomSeed());
+    }
     engine::FrameProfiler &profiler = engine::Director::instance().profiler();
     if (m_options.profile())
         profiler.setOverlayVisible(true);
