@@ -1,0 +1,52 @@
+import QtQuick 2.15
+import Kelvo 1.0
+import Kelvo.gui.skins 1.0
+
+// A gallery of the GUI widgets in the default skin (left) and the flat skin (right); a PointSelector and an
+// ImageViewer below. Every widget works with the mouse and with touches.
+GameWindow {
+    width: 960
+    height: 640
+    activeScene: scene
+
+    Scene {
+        id: scene
+
+        Rectangle {
+            anchors.fill: scene.gameWindowAnchorItem
+            color: "#0f1320"
+        }
+
+        WidgetColumn {
+            objectName: "default"
+            x: 6; y: 6
+            title: "Default skin"
+            skins: QtObject {
+                property var window: GUIWindowSkin {}
+                property var button: ButtonSkin {}
+                property var switchSkin: SwitchSkin {}
+                property var slider: SliderSkin {}
+                property var colorPicker: ColorPickerSkin {}
+                property var dialog: TextDialogSkin {}
+            }
+        }
+        WidgetColumn {
+            objectName: "flat"
+            x: 244; y: 6
+            title: "Flat skin"
+            skins: QtObject {
+                property var window: FlatGUIWindowSkin {}
+                property var button: FlatButtonSkin {}
+                property var switchSkin: FlatSwitchSkin {}
+                property var slider: FlatSliderSkin {}
+                property var colorPicker: FlatColorPickerSkin {}
+                property var dialog: FlatTextDialogSkin {}
+            }
+        }
+        PointSelector {
+            x: 6; y: 310
+            width: 0
+            visible: false
+        }
+    }
+}
