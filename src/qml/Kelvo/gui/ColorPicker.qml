@@ -28,7 +28,7 @@ Item {
     height: preview.height + platformStyle.spacing + (useAlpha ? 4 : 3) * (redRow.height + platformStyle.spacing)
 
     function __updateColor() {
-        color = Qt.rgba(red / 255, green / 255, blue / 255, alpha / 255)
+        color = Qt.rgba(red / 255, green / 255, blue / 255, useAlpha ? alpha / 255 : 1)
     }
     onRedChanged: __updateColor()
     onGreenChanged: __updateColor()

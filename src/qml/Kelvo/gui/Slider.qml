@@ -59,7 +59,15 @@ Item {
     onMinimumValueChanged: __nonIntegerSeen = false
     onMaximumValueChanged: __nonIntegerSeen = false
     onStepSizeChanged: __nonIntegerSeen = false
-    onValueChanged: range.value = value
+    // Until every binding of the slider and its model is in place the model is left alone: a value arriving
+    // before its range would be clamped to the default one.
+    property bool __completed: false
+    onValueChanged: if (__completed) range.value = value
+    Component.onCompleted: {
+        __completed = true
+        range.value = value
+        value = range.value
+    }
 
     RangeModel {
         id: range
@@ -69,8 +77,7 @@ Item {
         inverted: slider.inverted
         positionAtMinimum: slider.platformStyle.handleWidth / 2
         positionAtMaximum: track.width - slider.platformStyle.handleWidth / 2
-        onValueChanged: slider.value = value
-        Component.onCompleted: value = slider.value
+        onValueChanged: if (slider.__completed) slider.value = value
     }
 
     // Laid out horizontally; a vertical slider is this turned by -90 degrees.
@@ -137,6 +144,16 @@ Item {
             anchors.rightMargin: -slider.platformStyle.mouseMarginRight
             preventStealing: true
             onPressed: function(mouse) {
+                // A second tap in game time, near the first, resets the slider.
+                if (doubleTapWindow.running && slider.useResetButton
+                        && Math.abs(mouse.x - doubleTapWindow.pressX) < slider.platformStyle.handleWidth) {
+                    doubleTapWindow.stop()
+                    slider.value = slider.defaultValue
+                    slider.__positionAtPress = range.position
+                    slider.__grabOffset = 0
+                    return
+                }
+                doubleTapWindow.pressX = mouse.x
                 slider.__positionAtPress = range.position
                 var x = mouse.x - anchors.leftMargin
                 if (Math.abs(x - range.position) > slider.platformStyle.handleWidth / 2) {
@@ -147,14 +164,18 @@ Item {
                 }
             }
             onPositionChanged: function(mouse) {
+                if (Math.abs(mouse.x - doubleTapWindow.pressX) > slider.platformStyle.handleWidth / 2)
+                    doubleTapWindow.stop()
                 if (pressed)
                     range.position = mouse.x - anchors.leftMargin + slider.__grabOffset
             }
+            onReleased: doubleTapWindow.restart()
             onCanceled: range.position = slider.__positionAtPress
-            onDoubleClicked: {
-                if (slider.useResetButton)
-                    slider.value = slider.defaultValue
-            }
+        }
+        Timer {
+            id: doubleTapWindow
+            property real pressX: 0
+            interval: 400
         }
     }
 }

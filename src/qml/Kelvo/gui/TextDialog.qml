@@ -10,7 +10,8 @@ Item {
 
     property var platformStyle: TextDialogSkin {}
     property var dialogText: [""]
-    readonly property alias dialogTextVisible: writer.typeWriterText
+    // The text typed so far; it keeps the whole text once typing finished.
+    readonly property string dialogTextVisible: __shownText
     property alias dialogTextDelay: writer.typeDelay
     property bool dialogTextRepeat: false
     property bool showButtonWhenFinished: true
@@ -78,7 +79,7 @@ Item {
         wrapMode: Text.WordWrap
         color: dialog.platformStyle.textColor
         font.pixelSize: 12
-        text: writer.typeWriterText !== "" ? writer.typeWriterText : dialog.__shownText
+        text: dialog.__shownText
     }
 
     TypeWriterItem {
