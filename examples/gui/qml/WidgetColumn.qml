@@ -9,11 +9,11 @@ GUIWindow {
     property var skins
 
     platformStyle: skins.window
-    width: 230
-    height: 312
+    width: 350
+    height: 480
 
     Text {
-        x: 10; y: 8
+        x: 12; y: 10
         text: column.title
         color: "white"
         font.pixelSize: 14
@@ -21,41 +21,59 @@ GUIWindow {
     }
     Button {
         objectName: column.objectName + "Button"
-        x: 10; y: 32
+        x: 12; y: 36
         text: "Play"
         platformStyle: column.skins.button
-        onClicked: status.text = "clicked " + (++clicks)
         property int clicks: 0
+        onClicked: status.text = "clicked " + (++clicks)
     }
-    Text { id: status; x: 100; y: 40; color: "white"; font.pixelSize: 12 }
+    Text { id: status; x: 80; y: 44; color: "white"; font.pixelSize: 12 }
     Switch {
         objectName: column.objectName + "Switch"
-        x: 10; y: 66
+        x: 270; y: 36
         platformStyle: column.skins.switchSkin
     }
     Slider {
         objectName: column.objectName + "Slider"
-        x: 10; y: 106
-        width: 210
+        x: 12; y: 80
+        width: 326
         maximumValue: 10
         stepSize: 1
         value: 4
         valueIndicatorVisible: true
         platformStyle: column.skins.slider
     }
+    PointSelector {
+        x: 12; y: 116
+        width: 150
+        maximumValueX: 100
+        maximumValueY: 100
+        valueX: 30
+        valueY: 70
+        platformStyle: column.skins.pointSelector
+        elementX.platformStyle: column.skins.slider
+        elementY.platformStyle: column.skins.slider
+    }
     ColorPicker {
-        x: 10; y: 140
-        width: 210
+        x: 178; y: 116
+        width: 160
         useAlpha: false
         red: 240; green: 120; blue: 40
         platformStyle: column.skins.colorPicker
         Component.onCompleted: initialize()
     }
     TextDialog {
-        x: 10; y: 254
-        width: 210
+        x: 12; y: 246
+        width: 326
         dialogText: ["Widgets drawn by the engine.", "Tap the arrow for more."]
         dialogTextRepeat: true
         platformStyle: column.skins.dialog
+    }
+    ImageViewer {
+        x: 12; y: 298
+        width: 326
+        imageSources: [Qt.resolvedUrl("assets/gem.png"), Qt.resolvedUrl("assets/coin.png"), Qt.resolvedUrl("assets/heart.png")]
+        fileUrl: Qt.resolvedUrl("assets/gem.png")
+        platformStyle: column.skins.imageViewer
     }
 }

@@ -2,15 +2,17 @@ import QtQuick 2.15
 import Kelvo 1.0
 import Kelvo.gui.skins 1.0
 
-// A gallery of the GUI widgets in the default skin (left) and the flat skin (right); a PointSelector and an
-// ImageViewer below. Every widget works with the mouse and with touches.
+// A gallery of the GUI widgets in the default skin (left) and the flat skin (right). Every widget works with the
+// mouse and with touches. The thumbnails' pictures are drawn by make_assets.py.
 GameWindow {
-    width: 960
-    height: 640
+    width: 1440
+    height: 960
     activeScene: scene
 
     Scene {
         id: scene
+        width: 720
+        height: 492
 
         Rectangle {
             anchors.fill: scene.gameWindowAnchorItem
@@ -28,11 +30,13 @@ GameWindow {
                 property var slider: SliderSkin {}
                 property var colorPicker: ColorPickerSkin {}
                 property var dialog: TextDialogSkin {}
+                property var pointSelector: PointSelectorSkin {}
+                property var imageViewer: ImageViewerSkin {}
             }
         }
         WidgetColumn {
             objectName: "flat"
-            x: 244; y: 6
+            x: 364; y: 6
             title: "Flat skin"
             skins: QtObject {
                 property var window: FlatGUIWindowSkin {}
@@ -41,12 +45,9 @@ GameWindow {
                 property var slider: FlatSliderSkin {}
                 property var colorPicker: FlatColorPickerSkin {}
                 property var dialog: FlatTextDialogSkin {}
+                property var pointSelector: FlatPointSelectorSkin {}
+                property var imageViewer: FlatImageViewerSkin {}
             }
-        }
-        PointSelector {
-            x: 6; y: 310
-            width: 0
-            visible: false
         }
     }
 }
