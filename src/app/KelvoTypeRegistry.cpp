@@ -21,6 +21,8 @@
 #include "bridge/TypeWriterItem.h"
 #include "bridge/VisualItemPropertyObserver.h"
 #include "frame/KelvoScheduler.h"
+#include "ai/MovementAnimation.h"
+#include "ai/SteerToPointBehavior.h"
 #include "gui/KelvoRangeModel.h"
 #include "input/AccelerometerItem.h"
 #include "input/AccelerometerReading.h"
@@ -28,7 +30,10 @@
 #include "input/MultiTouchArea.h"
 #include "input/MultiTouchEvent.h"
 #include "input/TextInputItem.h"
+#include "network/DesktopFacebook.h"
 #include "network/GameNetworkCipher.h"
+#include "particles/ParticleItem.h"
+#include "particles/ParticleSystem.h"
 #include "physics/Box2DPlugin.h"
 #include "physics/Box2DWorld.h"
 #include "services/KelvoFileUtils.h"
@@ -64,7 +69,9 @@ void KelvoTypeRegistry::registerAll()
     registerServiceTypes();
     registerMediaTypes();
     registerInputTypes();
+    registerMovementTypes();
     registerNetworkTypes();
+    registerParticleTypes();
     registerVisualItemTypes();
     registerGuiTypes();
 }
@@ -76,6 +83,7 @@ QList<KelvoTypeRegistry::ContextProperty> KelvoTypeRegistry::contextProperties()
         {QStringLiteral("engineWrapper"), QMetaType::fromType<EngineWrapper *>()},
         {QStringLiteral("kelvoScheduler"), QMetaType::fromType<KelvoScheduler *>()},
         {QStringLiteral("fileUtils"), QMetaType::fromType<KelvoFileUtils *>()},
+        {QStringLiteral("nativeUtils"), QMetaType::fromType<NativeUtils *>()},
         {QStringLiteral("translation"), QMetaType::fromType<KelvoTranslation *>()},
         {QStringLiteral("KelvoApplication"), QMetaType::fromType<KelvoApplication *>()},
         {QStringLiteral("declarativeView"), QMetaType::fromType<FpsQMLViewer *>()},
@@ -84,6 +92,7 @@ QList<KelvoTypeRegistry::ContextProperty> KelvoTypeRegistry::contextProperties()
         {QStringLiteral("avgFps"), QMetaType::fromType<int>()},
         {QStringLiteral("paintFps"), QMetaType::fromType<QVariant>()},
         {QStringLiteral("contentScaleFactorValid"), QMetaType::fromType<bool>()},
+        {QStringLiteral("facebook"), QMetaType::fromType<DesktopFacebook *>()},
     };
 }
 
@@ -167,6 +176,19 @@ void KelvoTypeRegistry::registerInputTypes()
 void KelvoTypeRegistry::registerNetworkTypes()
 {
     qmlRegisterType<GameNetworkCipher>(moduleUri, 1, 0, "GameNetworkCipher");
+    qmlRegisterUncreatableType<DesktopFacebook>(moduleUri, 1, 0, "DesktopFacebook", singletonMessage("DesktopFacebook"));
+}
+
+void KelvoTypeRegistry::registerMovementTypes()
+{
+    qmlRegisterType<MovementAnimation>(moduleUri, 1, 0, "MovementAnimation");
+    qmlRegisterType<SteerToPointBehavior>(moduleUri, 1, 0, "MoveToPointHelper");
+}
+
+void KelvoTypeRegistry::registerParticleTypes()
+{
+    qmlRegisterType<ParticleItem>(moduleUri, 1, 0, "Particle");
+    qmlRegisterType<ParticleSystem>(moduleUri, 1, 0, "ParticleSystem");
 }
 
 void KelvoTypeRegistry::registerGuiTypes()

@@ -7,6 +7,7 @@
 #include "EngineSpriteManager.h"
 #include "EngineTextManager.h"
 #include "InputEventSender.h"
+#include "engine/FrameProfiler.h"
 #include "ItemClipFollower.h"
 #include "bridge/EngineScene.h"
 #include "engine/Director.h"
@@ -51,6 +52,14 @@ EngineWrapper::EngineWrapper(QQuickView &view, QObject *parent)
 }
 
 EngineWrapper::~EngineWrapper() = default;
+
+void EngineWrapper::addNodeManager(AbstractEngineNodeManager *manager)
+{
+    manager->setParent(this);
+    manager->setEngineScene(rootLayer);
+    // Before the generic manager, which accepts every item.
+    managers.insert(qMax(0, int(managers.size()) - 1), manager);
+}
 
 void EngineWrapper::setTargetScene(EngineScene *layer)
 {
@@ -512,7 +521,11 @@ void EngineWrapper::updateItemScaleX(QQuickItem *item, qreal scaleX)
 void EngineWrapper::updateModifiedItemsForEngine(float dt)
 {
     publishFrameRate();
-    runScheduledUpdates(dt);
+    {
+        const engine::ProfileScope scheduled(engine::FramePart::ScheduledObjects);
+        runScheduledUpdates(dt);
+    }
+    const engine::ProfileScope mirroring(engine::FramePart::Mirroring);
     mirrorVisualTreeChanges();
     cullDelegatesOutsideItemViews();
     applyModifiedItems();

@@ -1,6 +1,7 @@
 #include "Texture.h"
 
 #include <QOpenGLContext>
+#include <QPainter>
 #include <QOpenGLFunctions>
 #include <QtDebug>
 #include <cstdint>
@@ -153,6 +154,37 @@ void Texture::setImage(const QImage &image)
 {
     m_image = premultipliedCopy(image);
     m_dirty = true;
+    m_dirtyRegions.clear();
+}
+
+void Texture::replaceRegion(const QPoint &at, const QImage &piece)
+{
+    {
+        QPainter painter(&m_image);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(at, piece);
+    }
+    const QRect region = QRect(at, piece.size()).intersected(m_image.rect());
+    if (m_dirty || region.isEmpty())
+        return;
+    if (m_format != PixelFormat::RGBA8888) {
+        m_dirty = true;
+        return;
+    }
+    m_dirtyRegions.push_back(region);
+}
+
+void Texture::uploadRegions()
+{
+    QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
+    gl->glBindTexture(GL_TEXTURE_2D, m_glId);
+    gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    for (const QRect &region : m_dirtyRegions) {
+        const QImage piece = m_image.copy(region).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+        gl->glTexSubImage2D(GL_TEXTURE_2D, 0, region.x(), region.y(), region.width(), region.height(), GL_RGBA,
+                            GL_UNSIGNED_BYTE, piece.constBits());
+    }
+    m_dirtyRegions.clear();
 }
 
 unsigned int Texture::glTextureId()
@@ -166,6 +198,8 @@ unsigned int Texture::glTextureId()
         invalidateGlTexture();
     if (m_dirty)
         upload();
+    else if (!m_dirtyRegions.empty())
+        uploadRegions();
     return m_glId;
 }
 
@@ -208,6 +242,7 @@ void Texture::upload()
                      pixels.type, pixels.bytes.data());
     gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     m_dirty = false;
+    m_dirtyRegions.clear();
 }
 
 } // namespace engine

@@ -62,6 +62,7 @@ GameWindow {
             anchors.fill: parent
             source: "assets/sky.png"
         }
+        Clouds {}
 
         QtObject {
             id: gameStats
@@ -123,6 +124,10 @@ GameWindow {
                     friction: 0.6
                 }
             }
+        }
+
+        GroundBurst {
+            id: groundBurst
         }
 
         ThrowButton {

@@ -1,0 +1,155 @@
+#include "PictureAtlas.h"
+
+#include <QPainter>
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+// Transparent pixels around each picture keep linear filtering from picking up a neighbour.
+constexpr int padding = 1;
+// Shelves come in heights of this step, so similar pictures share them.
+constexpr int shelfStep = 8;
+
+int shelfHeightFor(int height)
+{
+    return (height + shelfStep - 1) / shelfStep * shelfStep;
+}
+} // namespace
+
+struct PictureAtlas::Page
+{
+    struct Span
+    {
+        int x, width;
+    };
+    struct Shelf
+    {
+        int y, height, end = 0; // `end`: first never-used column
+        std::vector<Span> released;
+    };
+
+    explicit Page(const QSize &size)
+    {
+        QImage empty(size, QImage::Format_ARGB32_Premultiplied);
+        empty.fill(Qt::transparent);
+        texture = Texture::fromImage(empty);
+    }
+
+    bool place(const QSize &size, int *shelfIndex, QPoint *at);
+    bool reuseReleased(Shelf &shelf, int width, QPoint *at);
+    void release(int shelfIndex, const QRect &rect);
+
+    TexturePtr texture;
+    std::vector<Shelf> shelves;
+    int used = 0;   // rows taken by shelves
+    int liveSlots = 0;
+};
+
+bool PictureAtlas::Page::reuseReleased(Shelf &shelf, int width, QPoint *at)
+{
+    for (auto span = shelf.released.begin(); span != shelf.released.end(); ++span) {
+        if (span->width < width)
+            continue;
+        *at = QPoint(span->x, shelf.y);
+        span->x += width;
+        span->width -= width;
+        if (span->width == 0)
+            shelf.released.erase(span);
+        return true;
+    }
+    return false;
+}
+
+bool PictureAtlas::Page::place(const QSize &size, int *shelfIndex, QPoint *at)
+{
+    const int pageWidth = texture->width();
+    const int height = shelfHeightFor(size.height());
+    for (int i = 0; i < int(shelves.size()); ++i) {
+        Shelf &shelf = shelves[size_t(i)];
+        // A shelf much taller than the picture would waste its height.
+        if (shelf.height < height || shelf.height > height * 2)
+            continue;
+        if (reuseReleased(shelf, size.width(), at) || (shelf.end + size.width() <= pageWidth && [&] {
+                *at = QPoint(shelf.end, shelf.y);
+                shelf.end += size.width();
+                return true;
+            }())) {
+            *shelfIndex = i;
+            return true;
+        }
+    }
+    if (used + height > texture->height() || size.width() > pageWidth)
+        return false;
+    shelves.push_back(Shelf{used, height, size.width(), {}});
+    *at = QPoint(0, used);
+    *shelfIndex = int(shelves.size()) - 1;
+    used += height;
+    return true;
+}
+
+void PictureAtlas::Page::release(int shelfIndex, const QRect &rect)
+{
+    if (--liveSlots == 0) {
+        shelves.clear();
+        used = 0;
+        return;
+    }
+    shelves[size_t(shelfIndex)].released.push_back(Span{rect.x(), rect.width()});
+}
+
+PictureAtlas::Slot::Slot(std::shared_ptr<Page> page, int shelf, QRect rect)
+    : m_page(std::move(page)), m_shelf(shelf), m_rect(rect)
+{
+    const QSizeF pageSize = m_page->texture->size();
+    const QRectF inner = QRectF(rect).adjusted(padding, padding, -padding, -padding);
+    m_textureRect = QRectF(inner.x() / pageSize.width(), inner.y() / pageSize.height(),
+                           inner.width() / pageSize.width(), inner.height() / pageSize.height());
+}
+
+PictureAtlas::Slot::~Slot()
+{
+    m_page->release(m_shelf, m_rect);
+}
+
+Texture *PictureAtlas::Slot::texture() const
+{
+    return m_page->texture.get();
+}
+
+PictureAtlas::PictureAtlas(const QSize &pageSize) : m_pageSize(pageSize) {}
+
+PictureAtlas::~PictureAtlas() = default;
+
+PictureAtlas::SlotPtr PictureAtlas::insert(const QImage &picture)
+{
+    const QSize padded = picture.size() + QSize(2 * padding, 2 * padding);
+    if (picture.isNull() || padded.width() > m_pageSize.width() || padded.height() > m_pageSize.height())
+        return nullptr;
+    QImage piece(padded, QImage::Format_ARGB32_Premultiplied);
+    piece.fill(Qt::transparent);
+    {
+        QPainter painter(&piece);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(padding, padding, picture);
+    }
+    for (const std::shared_ptr<Page> &page : m_pages) {
+        int shelf = 0;
+        QPoint at;
+        if (page->place(padded, &shelf, &at)) {
+            page->texture->replaceRegion(at, piece);
+            ++page->liveSlots;
+            return std::make_shared<Slot>(page, shelf, QRect(at, padded));
+        }
+    }
+    auto page = std::make_shared<Page>(m_pageSize);
+    m_pages.push_back(page);
+    int shelf = 0;
+    QPoint at;
+    page->place(padded, &shelf, &at);
+    page->texture->replaceRegion(at, piece);
+    ++page->liveSlots;
+    return std::make_shared<Slot>(page, shelf, QRect(at, padded));
+}
+
+} // namespace engine
