@@ -25,6 +25,9 @@ public:
     // Sets the process environment Qt reads once, when the application object is made; call it
     // before the QApplication exists.
     static void prepareEnvironment();
+    // The application name for a game title: it names the game's data and cache folders, so a
+    // title cannot lead them out of the user's data location ("/", "\\", a name of dots).
+    static QString folderNameForTitle(const QString &title);
     static std::unique_ptr<QApplication> createApplication(int &argc, char **argv);
 
     // The viewer exists before Kelvo installs its animation clock; it must never have been shown,
