@@ -129,6 +129,7 @@ void KelvoApplication::init()
 
     connect(m_view, &QmlApplicationViewer::sceneResized, this, &KelvoApplication::sceneResized);
     connect(m_view->engine(), &QQmlEngine::quit, this, &KelvoApplication::quitApp);
+    connect(m_view->engine(), &QQmlEngine::exit, this, &KelvoApplication::exitApp);
 
     QQmlContext *context = m_view->rootContext();
     m_fileUtils = new KelvoFileUtils(this);
@@ -356,6 +357,12 @@ bool KelvoApplication::reshape(QSize size)
     if (m_engineRendererEnabled && m_engineWrapper)
         m_engineWrapper->windowSizeChanged();
     return true;
+}
+
+void KelvoApplication::exitApp(int code)
+{
+    m_exitCode = code;
+    quitApp();
 }
 
 void KelvoApplication::quitApp()

@@ -25,6 +25,8 @@ public:
     // Sets the process environment Qt reads once, when the application object is made; call it
     // before the QApplication exists.
     static void prepareEnvironment();
+    // The status a document asked for with Qt.exit(code); 0 otherwise.
+    int exitCode() const { return m_exitCode; }
     // The application name for a game title: it names the game's data and cache folders, so a
     // title cannot lead them out of the user's data location ("/", "\\", a name of dots).
     static QString folderNameForTitle(const QString &title);
@@ -59,6 +61,8 @@ public Q_SLOTS:
     void updateWindowSize(QSize size);
     bool reshape(QSize size);
     void quitApp();
+    // Qt.exit(code) from a document: ends the game with that status.
+    void exitApp(int code);
 
 private:
     void construct();
@@ -86,4 +90,5 @@ private:
     bool m_engineRendererEnabled = false;
     bool m_qmlRendererEnabled = false;
     bool m_started = false;
+    int m_exitCode = 0;
 };

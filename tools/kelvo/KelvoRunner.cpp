@@ -97,6 +97,7 @@ int KelvoRunner::run()
 
 void KelvoRunner::applicationCreated(KelvoApplication &application)
 {
+    m_application = &application;
     // The log was asked for, in the terminal or in its window; a publish build refuses and stays quiet.
     if (m_options.logWindow() || !m_options.quiet())
         application.setLogMessagesEnabled(true);
@@ -116,6 +117,11 @@ bool KelvoRunner::reportLoadErrors(KelvoApplication &application)
     for (const QQmlError &error : errors)
         std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
     return false;
+}
+
+int KelvoRunner::gameExitCode() const
+{
+    return m_application ? m_application->exitCode() : Success;
 }
 
 bool KelvoRunner::saveScreenshot(const QImage &image)
@@ -144,7 +150,9 @@ int KelvoRunner::runHeadless()
     if (m_loadFailed)
         return GameFailed;
     host.step(m_options.frames());
-    return saveScreenshot(host.grabFrame()) ? Success : GameFailed;
+    if (!saveScreenshot(host.grabFrame()))
+        return GameFailed;
+    return gameExitCode();
 }
 
 int KelvoRunner::runInWindow()
@@ -186,5 +194,7 @@ int KelvoRunner::runInWindow()
     QObject::connect(&host, &DesktopHost::ended, qApp, [] { leaveEventLoop(); });
     host.start();
     const int loopResult = QApplication::exec();
-    return exitCode != Success ? exitCode : loopResult;
+    if (exitCode != Success)
+        return exitCode;
+    return loopResult != Success ? loopResult : gameExitCode();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+
 #include "GameLocation.h"
 #include "RunnerOptions.h"
 
@@ -24,10 +26,13 @@ private:
     int runInWindow();
     // False (with the document's errors printed) when the main document did not load.
     bool reportLoadErrors(KelvoApplication &application);
+    // The status the game ended itself with (Qt.exit), 0 when it did not.
+    int gameExitCode() const;
     bool saveScreenshot(const QImage &image);
 
     RunnerOptions m_options;
     GameLocation m_location;
     QString m_screenshotPath;
     bool m_loadFailed = false;
+    QPointer<KelvoApplication> m_application;
 };
