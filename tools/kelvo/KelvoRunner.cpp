@@ -145,6 +145,7 @@ int KelvoRunner::run()
 
 void KelvoRunner::applicationCreated(KelvoApplication &application)
 {
+    m_application = &application;
     if (!m_options.recordFile().isEmpty()) {
         m_recording.setRandomSeed(QRandomGenerator::system()->generate());
         application.system()->setRandomSeed(m_recording.randomSeed());
@@ -175,6 +176,11 @@ bool KelvoRunner::reportLoadErrors(KelvoApplication &application)
     for (const QQmlError &error : errors)
         std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
     return false;
+}
+
+int KelvoRunner::gameExitCode() const
+{
+    return m_application ? m_application->exitCode() : Success;
 }
 
 bool KelvoRunner::saveScreenshot(const QImage &image)
@@ -289,7 +295,9 @@ int KelvoRunner::runHeadless()
     host.step(m_frames);
     const bool saved = saveScreenshot(host.grabFrame());
     const bool recorded = finishRecording(host.framesDrawn());
-    return writeProfile() && recorded && saved ? Success : GameFailed;
+    if (!(writeProfile() && recorded && saved))
+        return GameFailed;
+    return gameExitCode();
 }
 
 int KelvoRunner::runInWindow()
@@ -345,5 +353,7 @@ int KelvoRunner::runInWindow()
     const int loopResult = QApplication::exec();
     if (!finishRecording(framesRun >= 0 ? framesRun : host.framesDrawn()) || !writeProfile())
         exitCode = GameFailed;
-    return exitCode != Success ? exitCode : loopResult;
+    if (exitCode != Success)
+        return exitCode;
+    return loopResult != Success ? loopResult : gameExitCode();
 }
