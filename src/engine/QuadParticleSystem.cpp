@@ -38,7 +38,6 @@ QuadParticleSystem::QuadParticleSystem(int capacity)
     }
     capacity = std::max(capacity, 0);
     m_particles.resize(size_t(capacity));
-    m_quads.resize(size_t(capacity));
 }
 
 void QuadParticleSystem::setEmissionRate(float perSecond)
@@ -239,8 +238,7 @@ void QuadParticleSystem::advance(Particle &particle, float dt) const
     particle.rotation += particle.deltaRotation * dt;
 }
 
-void QuadParticleSystem::writeQuad(Quad &quad, const Particle &particle, const QTransform &toWorld, QPointF anchor,
-                                   uint8_t opacity) const
+QPointF QuadParticleSystem::worldCentre(const Particle &particle, const QTransform &toWorld, QPointF anchor) const
 {
     float x = particle.x;
     float y = particle.y;
@@ -257,10 +255,27 @@ void QuadParticleSystem::writeQuad(Quad &quad, const Particle &particle, const Q
     case PositionType::Grouped:
         break;
     }
+    return {float(toWorld.m11()) * x + float(toWorld.m21()) * y + float(toWorld.dx()) - worldShiftX,
+            float(toWorld.m12()) * x + float(toWorld.m22()) * y + float(toWorld.dy()) - worldShiftY};
+}
+
+Color4B QuadParticleSystem::vertexColor(const Particle &particle, uint8_t opacity) const
+{
+    const Color4F c = clamped(particle.color);
+    const float alpha = c.a * float(opacity) / 255.0f;
+    // Premultiplied blending wants the colour premultiplied as the texture is.
+    const float rgbScale = m_blend.source == BlendFunc::premultiplied().source ? alpha : float(opacity) / 255.0f;
+    return {uint8_t(c.r * rgbScale * 255.0f + 0.5f), uint8_t(c.g * rgbScale * 255.0f + 0.5f),
+            uint8_t(c.b * rgbScale * 255.0f + 0.5f), uint8_t(alpha * 255.0f + 0.5f)};
+}
+
+void QuadParticleSystem::writeQuad(Quad &quad, const Particle &particle, const QTransform &toWorld, QPointF anchor,
+                                   uint8_t opacity) const
+{
+    const QPointF centre = worldCentre(particle, toWorld, anchor);
+    const float centreX = float(centre.x()), centreY = float(centre.y());
     const float m11 = float(toWorld.m11()), m12 = float(toWorld.m12());
     const float m21 = float(toWorld.m21()), m22 = float(toWorld.m22());
-    const float centreX = m11 * x + m21 * y + float(toWorld.dx()) - worldShiftX;
-    const float centreY = m12 * x + m22 * y + float(toWorld.dy()) - worldShiftY;
 
     // Half extents of the turned square (clockwise spin, y up), then into world space.
     const float half = particle.size * 0.5f;
@@ -275,13 +290,7 @@ void QuadParticleSystem::writeQuad(Quad &quad, const Particle &particle, const Q
     const float rightX = m11 * ax + m21 * ay, rightY = m12 * ax + m22 * ay;
     const float upX = m11 * bx + m21 * by, upY = m12 * bx + m22 * by;
 
-    const Color4F c = clamped(particle.color);
-    const float alpha = c.a * float(opacity) / 255.0f;
-    // Premultiplied blending wants the colour premultiplied as the texture is.
-    const float rgbScale = m_blend.source == BlendFunc::premultiplied().source ? alpha : float(opacity) / 255.0f;
-    const Color4B color{uint8_t(c.r * rgbScale * 255.0f + 0.5f), uint8_t(c.g * rgbScale * 255.0f + 0.5f),
-                        uint8_t(c.b * rgbScale * 255.0f + 0.5f), uint8_t(alpha * 255.0f + 0.5f)};
-
+    const Color4B color = vertexColor(particle, opacity);
     Vertex *v = quad.corners.data();
     v[0] = {centreX - rightX - upX, centreY - rightY - upY, 0, 1, color};
     v[1] = {centreX + rightX - upX, centreY + rightY - upY, 1, 1, color};
@@ -289,11 +298,44 @@ void QuadParticleSystem::writeQuad(Quad &quad, const Particle &particle, const Q
     v[3] = {centreX + rightX + upX, centreY + rightY + upY, 1, 0, color};
 }
 
+bool QuadParticleSystem::drawsAsPoints(const QTransform &toWorld, float maxPointSize) const
+{
+    // Points are unturned squares: no spin, no turn or shear on the way to the window, one scale.
+    if (m_startSpin != 0 || m_startSpinVariance != 0 || m_endSpin != 0 || m_endSpinVariance != 0)
+        return false;
+    if (toWorld.m12() != 0 || toWorld.m21() != 0 || toWorld.m11() <= 0 || toWorld.m11() != toWorld.m22())
+        return false;
+    const float largest = std::max(m_startSize + std::abs(m_startSizeVariance),
+                                   m_endSize == StartSizeEqualToEndSize ? 0.0f : m_endSize + std::abs(m_endSizeVariance));
+    return largest * float(toWorld.m11()) <= maxPointSize;
+}
+
+void QuadParticleSystem::writePoint(PointSprite &point, const Particle &particle, const QTransform &toWorld,
+                                    QPointF anchor, uint8_t opacity) const
+{
+    const QPointF centre = worldCentre(particle, toWorld, anchor);
+    point.x = float(centre.x());
+    point.y = float(centre.y());
+    point.size = particle.size * float(toWorld.m11());
+    point.color = vertexColor(particle, opacity);
+}
+
 void QuadParticleSystem::draw(Renderer &renderer, const DrawState &state)
 {
     if (!m_texture || m_count == 0)
         return;
     const QPointF anchor = m_positionType == PositionType::Free ? state.nodeToWorld.map(QPointF()) : emitterAnchor();
+    // Each array is made once, at its first use, and rewritten in place from then on.
+    if (drawsAsPoints(state.nodeToWorld, renderer.maxPointSize())) {
+        if (m_points.size() < m_particles.size())
+            m_points.resize(m_particles.size());
+        for (int i = 0; i < m_count; ++i)
+            writePoint(m_points[size_t(i)], m_particles[size_t(i)], state.nodeToWorld, anchor, state.opacity);
+        renderer.drawPointSprites(m_texture.get(), m_blend, m_points.data(), m_count);
+        return;
+    }
+    if (m_quads.size() < m_particles.size())
+        m_quads.resize(m_particles.size());
     for (int i = 0; i < m_count; ++i)
         writeQuad(m_quads[size_t(i)], m_particles[size_t(i)], state.nodeToWorld, anchor, state.opacity);
     renderer.drawQuads(m_texture.get(), m_blend, m_quads.data(), m_count);

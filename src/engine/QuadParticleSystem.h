@@ -2,6 +2,7 @@
 
 #include "BlendFunc.h"
 #include "Node.h"
+#include "PointSprite.h"
 #include "Quad.h"
 #include "Texture.h"
 
@@ -25,8 +26,9 @@ struct Color4F
     friend constexpr bool operator!=(Color4F x, Color4F y) { return !(x == y); }
 };
 
-// An emitter of textured quads, all drawn in one draw call from vertex data the system rewrites in place
-// every frame (its capacity is fixed at creation, so a frame allocates nothing).
+// An emitter of textured squares, all drawn in one draw call from vertex data the system rewrites in place
+// every frame (its capacity is fixed at creation, so a frame allocates nothing). Unturned particles go
+// out as point sprites, one vertex each; spinning ones, or a turned emitter, as quads.
 //
 // Two emitter modes: gravity (particles leave the source with a speed and accelerate: gravity, radial and
 // tangential acceleration) and radius (particles circle the source while their radius moves from a start
@@ -186,9 +188,15 @@ private:
     QPointF emitterAnchor() const;
     void writeQuad(Quad &quad, const Particle &particle, const QTransform &toWorld, QPointF anchor,
                    uint8_t opacity) const;
+    QPointF worldCentre(const Particle &particle, const QTransform &toWorld, QPointF anchor) const;
+    Color4B vertexColor(const Particle &particle, uint8_t opacity) const;
+    bool drawsAsPoints(const QTransform &toWorld, float maxPointSize) const;
+    void writePoint(PointSprite &point, const Particle &particle, const QTransform &toWorld, QPointF anchor,
+                    uint8_t opacity) const;
 
     std::vector<Particle> m_particles;
     std::vector<Quad> m_quads;
+    std::vector<PointSprite> m_points;
     int m_count = 0;
     float m_emitCounter = 0;
     float m_elapsed = 0;

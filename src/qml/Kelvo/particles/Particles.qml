@@ -83,8 +83,9 @@ ParticleSystem {
 
     x: sourcePositionx
     y: sourcePositiony
-    enabled: (typeof rootGameWindow !== "undefined" && rootGameWindow && rootGameWindow.settings)
-             ? rootGameWindow.settings.particlesEnabled : true
+    // rootGameWindow is the game's GameWindow document; tools know it only as its native base.
+    readonly property var __gameWindow: typeof rootGameWindow !== "undefined" ? rootGameWindow : null
+    enabled: __gameWindow && __gameWindow.settings ? __gameWindow.settings.particlesEnabled : true
 
     Component.onCompleted: {
         var unset = 3567
