@@ -7,6 +7,7 @@
 #include "InputMethod.h"
 #include "KeypadDispatcher.h"
 #include "Label.h"
+#include "PictureAtlas.h"
 #include "Scene.h"
 #include "Scheduler.h"
 #include "SpriteFrameCache.h"
@@ -86,6 +87,8 @@ public:
     Scheduler &scheduler() { return m_scheduler; }
     ActionManager &actionManager() { return m_actionManager; }
     TextureCache &textureCache() { return m_textureCache; }
+    // Shared pages for generated pictures (labels, rounded rectangles).
+    PictureAtlas &pictureAtlas() { return m_pictureAtlas; }
     SpriteFrameCache &spriteFrameCache() { return m_spriteFrameCache; }
     Configuration &configuration() { return m_configuration; }
     TouchDispatcher &touchDispatcher() { return m_touchDispatcher; }
@@ -113,6 +116,7 @@ private:
     Scheduler m_scheduler;
     ActionManager m_actionManager;
     TextureCache m_textureCache;
+    PictureAtlas m_pictureAtlas;
     SpriteFrameCache m_spriteFrameCache;
     Configuration m_configuration;
     TouchDispatcher m_touchDispatcher;

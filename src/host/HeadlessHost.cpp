@@ -98,6 +98,9 @@ void HeadlessHost::drawFrame()
     director.drawScene(*m_renderer);
     m_renderer->endFrame();
     m_framebuffer->end();
+    // Nothing presents an offscreen frame: unflushed, the driver keeps every
+    // frame's commands queued and memory grows by kilobytes per frame.
+    m_context->functions()->glFlush();
     ++m_framesDrawn;
     m_input.setFrame(m_framesDrawn);
 }

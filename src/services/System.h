@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QJSValue>
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
@@ -77,9 +78,10 @@ public:
     Q_INVOKABLE QVariant getConfigValue(const QString &configPath);
 
     Q_INVOKABLE QVariantMap parse(const QString &stringData) const;
-    Q_INVOKABLE QString stringify(const QVariant &data, const QStringList &includes = QStringList(),
+    // Script values arrive unconverted: converting a hostile depth would overflow the stack.
+    Q_INVOKABLE QString stringify(const QJSValue &data, const QStringList &includes = QStringList(),
                                   QObject *sourceObject = nullptr) const;
-    Q_INVOKABLE QString stringifyWithBasePath(const QVariant &data, const QStringList &includes = QStringList(),
+    Q_INVOKABLE QString stringifyWithBasePath(const QJSValue &data, const QStringList &includes = QStringList(),
                                               const QString &basePath = QString()) const;
     Q_INVOKABLE QString stringifyObject(QObject *data, const QStringList &includedProperties = QStringList()) const;
     Q_INVOKABLE QVariantMap jsonMapWithPropertiesResolved(const QVariant &data, const QStringList &includes,
@@ -112,6 +114,8 @@ private:
     void applyConfiguration();
     void setGamePaused(bool paused);
     QString serializedValue(const QVariant &value, const QString &basePath) const;
+    QString stringifyVariant(const QVariant &data, const QStringList &includes, const QString &basePath) const;
+    static void warnTooDeep();
 
     // The engine's running scene drawn offscreen at the window's pixel size, top row first.
     static QImage renderRunningScene();

@@ -1,5 +1,7 @@
 #include "KelvoRunner.h"
 
+#include "GameTemplate.h"
+#include "RunnerLog.h"
 #include "app/GameReloader.h"
 #include "app/KelvoApplication.h"
 #include "app/KelvoLauncher.h"
@@ -86,6 +88,41 @@ KelvoRunner::KelvoRunner(const RunnerOptions &options)
         m_screenshotPath = QFileInfo(options.screenshotFile()).absoluteFilePath();
 }
 
+int KelvoRunner::main(int argc, char **argv, const QString &builtInGame)
+{
+    // Read before the application exists: --help, a wrong argument and a new game need no display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const RunnerOptions options = RunnerOptions::parse(arguments, builtInGame);
+    if (options.helpRequested()) {
+        std::fputs(qPrintable(RunnerOptions::helpText()), stdout);
+        return Success;
+    }
+    if (!options.isValid()) {
+        std::fprintf(stderr, "kelvo: %s\nTry 'kelvo --help'.\n", qPrintable(options.error()));
+        return UsageError;
+    }
+    if (!options.newGame().isEmpty())
+        return createGame(options.newGame());
+    RunnerLog::install(options.quiet()     ? RunnerLog::Detail::Quiet
+                       : options.verbose() ? RunnerLog::Detail::Verbose
+                                           : RunnerLog::Detail::Normal);
+    std::unique_ptr<QApplication> application = KelvoApplication::createApplication(argc, argv);
+    return KelvoRunner(options).run();
+}
+
+int KelvoRunner::createGame(const QString &directory)
+{
+    const QString error = GameTemplate::create(directory);
+    if (!error.isEmpty()) {
+        printError(error);
+        return GameFailed;
+    }
+    std::printf("kelvo: created %s; play it with: kelvo '%s'\n", qPrintable(directory), qPrintable(directory));
+    return Success;
+}
+
 int KelvoRunner::run()
 {
     if (!m_location.isValid()) {
@@ -108,6 +145,7 @@ int KelvoRunner::run()
 
 void KelvoRunner::applicationCreated(KelvoApplication &application)
 {
+    m_application = &application;
     if (!m_options.recordFile().isEmpty()) {
         m_recording.setRandomSeed(QRandomGenerator::system()->generate());
         application.system()->setRandomSeed(m_recording.randomSeed());
@@ -138,6 +176,11 @@ bool KelvoRunner::reportLoadErrors(KelvoApplication &application)
     for (const QQmlError &error : errors)
         std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
     return false;
+}
+
+int KelvoRunner::gameExitCode() const
+{
+    return m_application ? m_application->exitCode() : Success;
 }
 
 bool KelvoRunner::saveScreenshot(const QImage &image)
@@ -252,7 +295,9 @@ int KelvoRunner::runHeadless()
     host.step(m_frames);
     const bool saved = saveScreenshot(host.grabFrame());
     const bool recorded = finishRecording(host.framesDrawn());
-    return writeProfile() && recorded && saved ? Success : GameFailed;
+    if (!(writeProfile() && recorded && saved))
+        return GameFailed;
+    return gameExitCode();
 }
 
 int KelvoRunner::runInWindow()
@@ -308,5 +353,7 @@ int KelvoRunner::runInWindow()
     const int loopResult = QApplication::exec();
     if (!finishRecording(framesRun >= 0 ? framesRun : host.framesDrawn()) || !writeProfile())
         exitCode = GameFailed;
-    return exitCode != Success ? exitCode : loopResult;
+    if (exitCode != Success)
+        return exitCode;
+    return loopResult != Success ? loopResult : gameExitCode();
 }

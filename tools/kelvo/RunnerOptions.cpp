@@ -13,6 +13,7 @@ QString usage()
 {
     return QStringLiteral(
         "Usage: kelvo [options] <main.qml | game directory>\n"
+        "       kelvo --new NAME\n"
         "Runs a Kelvo game. A game directory holds qml/main.qml and optionally qml/config.json.\n"
         "\n"
         "Options:\n"
@@ -23,6 +24,7 @@ QString usage()
         "  --log-window           show the log messages in a window of their own\n"
         "  --quiet                print none of the game's log (warnings, errors, console output)\n"
         "  --verbose              also print the informational lines of Kelvo's subsystems\n"
+        "  --new NAME             create the game folder NAME from the template and quit\n"
         "  --record FILE.json     record every input with its frame number (frames last 1/60 s)\n"
         "  --replay FILE.json     play a recording back (its window size and frame count unless given)\n"
         "  --profile              show the frame profiler over the game (F3 toggles it in a window)\n"
@@ -51,7 +53,7 @@ bool RunnerOptions::parseSize(const QString &text, QSize *size)
     return true;
 }
 
-RunnerOptions RunnerOptions::parse(const QStringList &arguments)
+RunnerOptions RunnerOptions::parse(const QStringList &arguments, const QString &builtInGame)
 {
     RunnerOptions options;
     QCommandLineParser parser;
@@ -68,9 +70,10 @@ RunnerOptions RunnerOptions::parse(const QStringList &arguments)
     const QCommandLineOption profile(QStringLiteral("profile"));
     const QCommandLineOption profileOut(QStringLiteral("profile-out"), QString(), QStringLiteral("FILE"));
     const QCommandLineOption watch(QStringLiteral("watch"));
+    const QCommandLineOption newGame(QStringLiteral("new"), QString(), QStringLiteral("NAME"));
     const QCommandLineOption help(QStringList{QStringLiteral("help"), QStringLiteral("h")});
     parser.addOptions({headless, size, frames, screenshot, logWindow, quiet, verbose, record, replay, profile, profileOut,
-                       watch, help});
+                       watch, newGame, help});
 
     if (!parser.parse(arguments)) {
         options.m_error = parser.errorText();
@@ -78,6 +81,16 @@ RunnerOptions RunnerOptions::parse(const QStringList &arguments)
     }
     if (parser.isSet(help)) {
         options.m_help = true;
+        return options;
+    }
+
+    if (parser.isSet(newGame)) {
+        options.m_newGame = parser.value(newGame);
+        if (options.m_newGame.isEmpty())
+            options.m_error = QStringLiteral("--new needs the name of the game folder to create");
+        else if (!parser.positionalArguments().isEmpty())
+            options.m_error = QStringLiteral("--new creates a game and runs none: drop '%1'")
+                                  .arg(parser.positionalArguments().join(QLatin1Char(' ')));
         return options;
     }
 
@@ -130,7 +143,9 @@ RunnerOptions RunnerOptions::parse(const QStringList &arguments)
         }
     }
 
-    const QStringList positional = parser.positionalArguments();
+    QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty() && !builtInGame.isEmpty())
+        positional.append(builtInGame);
     if (positional.isEmpty()) {
         options.m_error = QStringLiteral("no game given: name a main.qml file or a game directory");
         return options;

@@ -8,7 +8,8 @@
 class RunnerOptions
 {
 public:
-    static RunnerOptions parse(const QStringList &arguments);
+    // `builtInGame` is played when no game is named: the documents a packaged game carries in its resources.
+    static RunnerOptions parse(const QStringList &arguments, const QString &builtInGame = QString());
     static QString helpText();
 
     bool isValid() const { return m_error.isEmpty(); }
@@ -26,6 +27,8 @@ public:
     bool quiet() const { return m_quiet; }
     bool verbose() const { return m_verbose; }
     QString target() const { return m_target; }
+    // The folder `--new NAME` asks for; empty when no new game is asked for.
+    QString newGame() const { return m_newGame; }
     bool framesGiven() const { return m_framesGiven; }
     QString recordFile() const { return m_recordFile; }
     QString replayFile() const { return m_replayFile; }
@@ -47,6 +50,7 @@ private:
     bool m_quiet = false;
     bool m_verbose = false;
     QString m_target;
+    QString m_newGame;
     bool m_framesGiven = false;
     QString m_recordFile;
     QString m_replayFile;
