@@ -6,6 +6,8 @@
 #include "bridge/EngineWrapper.h"
 #include "engine/Director.h"
 #include "frame/FrameAnimationDriver.h"
+#include "network/DesktopFacebook.h"
+#include "particles/EngineParticleManager.h"
 #include "services/KelvoFileUtils.h"
 #include "services/NativeUtils.h"
 #include "services/System.h"
@@ -137,6 +139,7 @@ void KelvoApplication::init()
     context->setContextProperty(QStringLiteral("KelvoApplication"), this);
     m_nativeUtils = new NativeUtils(m_view->engine(), this);
     context->setContextProperty(QStringLiteral("nativeUtils"), m_nativeUtils);
+    context->setContextProperty(QStringLiteral("facebook"), new DesktopFacebook(this));
 
     m_view->setOrientation(QmlApplicationViewer::ScreenOrientation(m_system->screenOrientation()));
     setEngineRendererEnabled(true);
@@ -226,6 +229,7 @@ int KelvoApplication::startApplication()
 
     m_engineApp = std::make_unique<KelvoEngineApp>();
     m_engineWrapper = new EngineWrapper(*m_view, this);
+    m_engineWrapper->addNodeManager(new EngineParticleManager(*m_engineWrapper, m_engineWrapper));
     m_engineApp->setWrapper(m_engineWrapper);
     m_engineApp->setView(m_view);
     m_engineApp->setAnimationDriver(m_animationDriver);

@@ -54,6 +54,9 @@ public:
     void setQmlRendererEnabled(bool enabled);
     void setEngineRendererEnabled(bool enabled);
 
+    // The main document as the view loads it.
+    QUrl mainDocumentUrl() const;
+
 public Q_SLOTS:
     int startApplication();
     void loadQmlFile();
@@ -75,7 +78,6 @@ private:
     QObject *findGameWindowItem() const;
     void announceValidContentScaleFactor(QObject *gameWindow);
     void resizeEngineTo(const QSize &size);
-    QUrl mainDocumentUrl() const;
 
     std::unique_ptr<QApplication> m_ownedCoreApplication;
     QString m_mainQmlFileName;

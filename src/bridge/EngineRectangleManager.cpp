@@ -2,18 +2,54 @@
 
 #include "EngineWrapper.h"
 #include "ItemSignalRelay.h"
-#include "engine/ColorLayer.h"
 
 #include <QColor>
+#include <QGradient>
+#include <QJSValue>
+#include <QPointer>
+#include <QQmlListReference>
 #include <QQuickItem>
 #include <QtDebug>
+#include <private/qquickrectangle_p.h>
+#include <cmath>
 
 namespace {
 
-engine::Color3B color3BFromItem(const QObject *item)
+// Orientation values of Qt Quick's Gradient.
+constexpr int gradientHorizontal = Qt::Horizontal;
+
+engine::Color4B color4B(const QColor &color)
 {
-    const QColor color = item->property("color").value<QColor>();
-    return {uint8_t(color.red()), uint8_t(color.green()), uint8_t(color.blue())};
+    const QColor rgb = color.toRgb();
+    return {uint8_t(rgb.red()), uint8_t(rgb.green()), uint8_t(rgb.blue()), uint8_t(rgb.alpha())};
+}
+
+QObject *gradientObject(const QQuickItem *item)
+{
+    return item->property("gradient").value<QJSValue>().toQObject();
+}
+
+// A Gradient object's stops, or those of one of Qt's preset gradients named by number.
+std::vector<engine::GradientStop> gradientStops(const QQuickItem *item, int *orientation)
+{
+    std::vector<engine::GradientStop> stops;
+    const QJSValue value = item->property("gradient").value<QJSValue>();
+    *orientation = Qt::Vertical;
+    if (QObject *gradient = value.toQObject()) {
+        *orientation = gradient->property("orientation").toInt();
+        QQmlListReference list(gradient, "stops");
+        for (qsizetype i = 0; i < list.count(); ++i) {
+            const QObject *stop = list.at(i);
+            stops.push_back({stop->property("position").toReal(), color4B(stop->property("color").value<QColor>())});
+        }
+    } else if (value.isNumber() && value.toInt() > 0) {
+        const QGradient preset(QGradient::Preset(value.toInt()));
+        if (preset.type() == QGradient::LinearGradient) {
+            for (const QGradientStop &stop : preset.stops())
+                stops.push_back({stop.first, color4B(stop.second)});
+        }
+    }
+    return stops;
 }
 
 } // namespace
@@ -37,11 +73,10 @@ engine::NodePtr EngineRectangleManager::createNodeFromItem(QObject *object, engi
     applyItemPropertiesToNode(object, base.get());
     applyTransformOriginToNode(object, base.get());
 
-    const engine::Color3B color = color3BFromItem(object);
-    engine::ColorLayerPtr layer = engine::ColorLayer::create({color.r, color.g, color.b, 255},
-                                                             QSizeF(item->width(), item->height()));
+    engine::RectangleNodePtr layer = engine::RectangleNode::create(QSizeF(item->width(), item->height()));
     layer->setRelativeAnchorPoint(true);
     layer->setAnchorPoint(QPointF(0, 1));
+    applyLook(item, *layer);
     base->addChild(layer, 0, colorLayerTag);
 
     wrapper.connectItemSignals(object, this);
@@ -49,16 +84,26 @@ engine::NodePtr EngineRectangleManager::createNodeFromItem(QObject *object, engi
     connectOpacityChangedSignals(item);
     auto *relay = new ItemSignalRelay(item, this);
     relay->connectSignal("colorChanged()", [this, item] { itemColorChanged(item); });
+    relay->connectSignal("radiusChanged()", [this, item] { itemLookChanged(item); });
+    // The pen is the rectangle's child: the connection goes with the item.
+    if (auto *rectangle = qobject_cast<QQuickRectangle *>(item)) {
+        QQuickPen *pen = rectangle->border();
+        const auto changed = [this, item] { itemLookChanged(item); };
+        connect(pen, &QQuickPen::widthChanged, this, changed);
+        connect(pen, &QQuickPen::colorChanged, this, changed);
+        connect(pen, &QQuickPen::pixelAlignedChanged, this, changed);
+    }
+    connectGradient(item);
     updateOpacityFromItem(object);
     return base;
 }
 
-engine::NodePtr EngineRectangleManager::colorLayerFor(QObject *item) const
+engine::RectangleNodePtr EngineRectangleManager::colorLayerFor(QObject *item) const
 {
     const engine::NodePtr base = getNodeFromObject(item);
     if (!base)
         return {};
-    engine::NodePtr layer = base->childByTag(colorLayerTag);
+    engine::RectangleNodePtr layer = std::dynamic_pointer_cast<engine::RectangleNode>(base->childByTag(colorLayerTag));
     if (!layer)
         qWarning() << "WARNING: layer not known for node" << base.get() << "and QDeclarativeRectangle item" << item;
     return layer;
@@ -66,15 +111,54 @@ engine::NodePtr EngineRectangleManager::colorLayerFor(QObject *item) const
 
 void EngineRectangleManager::itemSizeChanged(QQuickItem *item)
 {
-    if (const engine::NodePtr layer = colorLayerFor(item))
+    if (const engine::RectangleNodePtr layer = colorLayerFor(item))
         layer->setContentSize(QSizeF(item->width(), item->height()));
     AbstractEngineNodeManager::itemSizeChanged(item);
 }
 
 void EngineRectangleManager::itemColorChanged(QQuickItem *item)
 {
-    if (const engine::NodePtr layer = colorLayerFor(item))
-        layer->setColor(color3BFromItem(item));
+    itemLookChanged(item);
+}
+
+void EngineRectangleManager::itemLookChanged(QQuickItem *item)
+{
+    if (const engine::RectangleNodePtr layer = colorLayerFor(item))
+        applyLook(item, *layer);
+}
+
+// A Gradient's stops change without the rectangle's gradient property changing. (The property itself
+// has no change signal: a gradient assigned later is drawn from the next change of the look.)
+void EngineRectangleManager::connectGradient(QQuickItem *item)
+{
+    auto *gradient = qobject_cast<QQuickGradient *>(gradientObject(item));
+    if (!gradient)
+        return;
+    QPointer<QQuickItem> guarded(item);
+    connect(gradient, &QQuickGradient::updated, this, [this, guarded] {
+        if (guarded)
+            itemLookChanged(guarded);
+    });
+}
+
+void EngineRectangleManager::applyLook(const QQuickItem *item, engine::RectangleNode &node)
+{
+    node.setFillColor(color4B(item->property("color").value<QColor>()));
+    int orientation = Qt::Vertical;
+    std::vector<engine::GradientStop> stops = gradientStops(item, &orientation);
+    node.setGradient(std::move(stops), orientation == gradientHorizontal ? engine::RectangleNode::Orientation::Horizontal
+                                                                         : engine::RectangleNode::Orientation::Vertical);
+    // Qt Quick draws a border only once its width or colour was set (the pen is "valid").
+    qreal borderWidth = 0;
+    QColor borderColor(Qt::black);
+    auto *rectangle = qobject_cast<QQuickRectangle *>(const_cast<QQuickItem *>(item));
+    if (QQuickPen *border = rectangle ? rectangle->border() : nullptr; border && border->isValid()) {
+        borderWidth = border->pixelAligned() ? std::round(border->width()) : border->width();
+        borderColor = border->color();
+    }
+    node.setBorder(borderWidth, color4B(borderColor));
+    node.setRadius(item->property("radius").toReal());
+    node.setRenderScale(std::max<qreal>(1, EngineWrapper::getSceneContentScaleFactorForItem(const_cast<QQuickItem *>(item))));
 }
 
 void EngineRectangleManager::itemOpacityChanged(QQuickItem *item)

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "AbstractEngineNodeManager.h"
+#include "engine/RectangleNode.h"
 
 class QQuickItem;
 
-// Draws a rectangle's colour, size and opacity as a colour layer below a plain base node; border,
-// radius and gradient are not drawn.
+// Draws a rectangle as Qt Quick does, below a plain base node: its colour with alpha, or its
+// gradient (vertical or horizontal, or one of Qt's preset gradients), its border inside the edges
+// and its rounded corners, at the item's size and effective opacity.
 class EngineRectangleManager : public AbstractEngineNodeManager
 {
     Q_OBJECT
@@ -22,7 +24,10 @@ public:
     void itemSizeChanged(QQuickItem *item) override;
     void itemOpacityChanged(QQuickItem *item) override;
     void itemColorChanged(QQuickItem *item);
+    void itemLookChanged(QQuickItem *item);
 
 private:
-    engine::NodePtr colorLayerFor(QObject *item) const;
+    engine::RectangleNodePtr colorLayerFor(QObject *item) const;
+    void connectGradient(QQuickItem *item);
+    static void applyLook(const QQuickItem *item, engine::RectangleNode &node);
 };

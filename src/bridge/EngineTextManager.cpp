@@ -2,10 +2,12 @@
 
 #include "EngineWrapper.h"
 #include "ItemSignalRelay.h"
+#include "QuickTextPainter.h"
 
 #include <QColor>
 #include <QFontInfo>
 #include <QQuickItem>
+#include <private/qquicktext_p.h>
 #include <QTextOption>
 #include <QUrl>
 
@@ -94,8 +96,11 @@ engine::NodePtr EngineTextManager::createNodeFromItem(QObject *object, engine::N
     // An item squeezed to nothing has no device resolution; its text still gets rendered once.
     label->setRenderScale(factor > 0 ? factor : 1);
     label->setColor(color3B(color));
+    label->setColorAlpha(uint8_t(color.alpha()));
     label->setAnchorPoint(QPointF(0, 1));
     applyTextLayout(item, *label);
+    if (auto *text = qobject_cast<QQuickText *>(item))
+        label->setPainter(std::make_shared<QuickTextPainter>(text));
     base->addChild(label, 0, labelTag);
 
     applyItemPropertiesToNode(object, base.get());
@@ -123,6 +128,18 @@ void EngineTextManager::connectTextSignals(QQuickItem *item)
     relay->connectSignal("colorChanged()", [this, item] { colorChanged(item); });
     for (const char *property : {"wrapMode", "elide", "truncated"})
         relay->connectNotifySignal(property, [this, item] { textLayoutChanged(item); });
+    // What Qt Quick lays out and paints: any of these changes the picture.
+    for (const char *property : {"contentWidth", "contentHeight", "lineCount", "style", "styleColor",
+                                 "linkColor", "textFormat", "effectiveHorizontalAlignment", "verticalAlignment",
+                                 "lineHeight", "lineHeightMode", "maximumLineCount", "padding", "topPadding",
+                                 "leftPadding", "font"})
+        relay->connectNotifySignal(property, [this, item] { pictureChanged(item); });
+}
+
+void EngineTextManager::pictureChanged(QQuickItem *item)
+{
+    if (const engine::LabelPtr label = labelFor(item))
+        label->invalidate();
 }
 
 void EngineTextManager::textLayoutChanged(QQuickItem *item)
@@ -186,7 +203,11 @@ void EngineTextManager::updateTextItem(QQuickItem *item)
 void EngineTextManager::colorChanged(QQuickItem *item)
 {
     if (const engine::LabelPtr label = labelFor(item)) {
-        label->setColor(color3B(item->property("color").value<QColor>()));
+        const QColor color = item->property("color").value<QColor>();
+        label->setColor(color3B(color));
+        label->setColorAlpha(uint8_t(color.alpha()));
+        if (label->painter() && label->painter()->paintsInColour())
+            label->invalidate();
         updateOpacityFromItem(item);
     }
 }

@@ -39,6 +39,7 @@ public:
     void itemSizeChanged(QQuickItem *item) override;
     void itemOpacityChanged(QQuickItem *item) override;
     void textLayoutChanged(QQuickItem *item);
+    void pictureChanged(QQuickItem *item);
 
 private:
     engine::LabelPtr labelFor(QObject *item) const;

@@ -3,9 +3,11 @@
 #include "Accelerometer.h"
 #include "ActionManager.h"
 #include "Configuration.h"
+#include "FrameProfiler.h"
 #include "InputMethod.h"
 #include "KeypadDispatcher.h"
 #include "Label.h"
+#include "PictureAtlas.h"
 #include "Scene.h"
 #include "Scheduler.h"
 #include "SpriteFrameCache.h"
@@ -85,12 +87,15 @@ public:
     Scheduler &scheduler() { return m_scheduler; }
     ActionManager &actionManager() { return m_actionManager; }
     TextureCache &textureCache() { return m_textureCache; }
+    // Shared pages for generated pictures (labels, rounded rectangles).
+    PictureAtlas &pictureAtlas() { return m_pictureAtlas; }
     SpriteFrameCache &spriteFrameCache() { return m_spriteFrameCache; }
     Configuration &configuration() { return m_configuration; }
     TouchDispatcher &touchDispatcher() { return m_touchDispatcher; }
     KeypadDispatcher &keypadDispatcher() { return m_keypadDispatcher; }
     Accelerometer &accelerometer() { return m_accelerometer; }
     InputMethod &inputMethod() { return m_inputMethod; }
+    FrameProfiler &profiler() { return m_profiler; }
     const InputMethod &inputMethod() const { return m_inputMethod; }
 
     // Drops all cached sprite frames and the textures nobody else holds (low memory, or on request).
@@ -100,6 +105,7 @@ private:
     friend class Node;
     friend class Layer;
     friend class TextFieldTTF;
+    friend class ProfileScope;
     // The shared instance if one exists; nodes dying after it (or during its destruction) use this.
     static Director *existingInstance();
     void measureFrame(float dt);
@@ -110,12 +116,14 @@ private:
     Scheduler m_scheduler;
     ActionManager m_actionManager;
     TextureCache m_textureCache;
+    PictureAtlas m_pictureAtlas;
     SpriteFrameCache m_spriteFrameCache;
     Configuration m_configuration;
     TouchDispatcher m_touchDispatcher;
     KeypadDispatcher m_keypadDispatcher;
     Accelerometer m_accelerometer;
     InputMethod m_inputMethod;
+    FrameProfiler m_profiler;
 
     QSizeF m_windowSize{480, 320};
     double m_animationInterval = 1.0 / 60;

@@ -1,5 +1,6 @@
 #include "Label.h"
 
+#include "Director.h"
 #include "FileAccess.h"
 #include "Renderer.h"
 
@@ -199,10 +200,18 @@ bool Label::wrapsAtWidth() const
     return m_wordWrap && m_dimensions.width() > 0;
 }
 
+void Label::setPainter(std::shared_ptr<const LabelPainter> painter)
+{
+    m_painter = std::move(painter);
+    markDirty();
+}
+
 QSizeF Label::layoutSize() const
 {
     const qreal width = std::max<qreal>(0, m_dimensions.width());
     const qreal height = std::max<qreal>(0, m_dimensions.height());
+    if (m_painter)
+        return {width, height};
     if (width > 0 && height > 0)
         return {width, height};
     const QFontMetricsF metrics(font(1));
@@ -238,10 +247,36 @@ QRectF Label::pictureRect()
     return m_pictureRect;
 }
 
+void Label::renderWithPainter()
+{
+    const QRectF bounds = m_painter->bounds();
+    const QSize pixels(std::max(1, int(std::ceil(bounds.width() * m_renderScale))),
+                       std::max(1, int(std::ceil(bounds.height() * m_renderScale))));
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHints(QPainter::TextAntialiasing | QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        painter.scale(m_renderScale, m_renderScale);
+        painter.translate(-bounds.topLeft());
+        m_painter->paint(painter);
+    }
+    m_pictureRect = QRectF(bounds.topLeft(), QSizeF(pixels) / m_renderScale);
+    if (m_texture)
+        m_texture->setImage(image);
+    else
+        m_texture = Texture::fromImage(image);
+    m_slot = Director::instance().pictureAtlas().replace(std::move(m_slot), image);
+}
+
 void Label::render()
 {
     m_dirty = false;
     ++m_renderCount;
+    if (m_painter) {
+        renderWithPainter();
+        return;
+    }
     const QSizeF points = contentSize();
     const QSize box(std::max(1, int(std::ceil(points.width() * m_renderScale))),
                     std::max(1, int(std::ceil(points.height() * m_renderScale))));
@@ -269,6 +304,7 @@ void Label::render()
         m_texture->setImage(image);
     else
         m_texture = Texture::fromImage(image);
+    m_slot = Director::instance().pictureAtlas().replace(std::move(m_slot), image);
 }
 
 void Label::draw(Renderer &renderer, const DrawState &state)
@@ -276,25 +312,33 @@ void Label::draw(Renderer &renderer, const DrawState &state)
     const TexturePtr &picture = texture();
     if (!picture || m_text.isEmpty())
         return;
-    const Color3B tint = color();
-    const auto premultiply = [&state](uint8_t channel) { return uint8_t(channel * state.opacity / 255); };
-    const Color4B vertexColor{premultiply(tint.r), premultiply(tint.g), premultiply(tint.b), state.opacity};
+    const bool coloured = m_painter && m_painter->paintsInColour();
+    const Color3B tint = coloured ? Color3B{255, 255, 255} : color();
+    const uint8_t opacity = coloured ? state.opacity : uint8_t(state.opacity * m_colorAlpha / 255);
+    const auto premultiply = [opacity](uint8_t channel) { return uint8_t(channel * opacity / 255); };
+    const Color4B vertexColor{premultiply(tint.r), premultiply(tint.g), premultiply(tint.b), opacity};
     struct Corner
     {
         QPointF position;
         float u, v;
     };
+    // The picture rectangle is in points with y down from the box's top; the node's y points up.
     const QRectF &area = m_pictureRect;
-    const Corner corners[4] = {{{area.left(), 0}, 0, 1},
-                               {{area.right(), 0}, 1, 1},
-                               {{area.left(), area.height()}, 0, 0},
-                               {{area.right(), area.height()}, 1, 0}};
+    const qreal boxHeight = contentSize().height();
+    const qreal bottom = boxHeight - area.bottom();
+    const qreal top = boxHeight - area.top();
+    const QRectF uv = m_slot ? m_slot->textureRect() : QRectF(0, 0, 1, 1);
+    const auto u = [](qreal x) { return float(x); };
+    const Corner corners[4] = {{{area.left(), bottom}, u(uv.left()), u(uv.bottom())},
+                               {{area.right(), bottom}, u(uv.right()), u(uv.bottom())},
+                               {{area.left(), top}, u(uv.left()), u(uv.top())},
+                               {{area.right(), top}, u(uv.right()), u(uv.top())}};
     Quad quad;
     for (int i = 0; i < 4; ++i) {
         const QPointF world = state.nodeToWorld.map(corners[i].position);
         quad.corners[i] = Vertex{float(world.x()), float(world.y()), corners[i].u, corners[i].v, vertexColor};
     }
-    renderer.drawQuad(picture.get(), BlendFunc::premultiplied(), quad);
+    renderer.drawQuad(m_slot ? m_slot->texture() : picture.get(), BlendFunc::premultiplied(), quad);
 }
 
 } // namespace engine

@@ -2,6 +2,7 @@
 
 #include "BlendFunc.h"
 #include "Node.h"
+#include "PictureAtlas.h"
 #include "Texture.h"
 
 #include <QFont>
@@ -9,6 +10,7 @@
 #include <QString>
 
 class QFontMetricsF;
+class QPainter;
 
 namespace engine {
 
@@ -17,7 +19,22 @@ using LabelPtr = std::shared_ptr<Label>;
 
 enum class TextAlignment { Left, Center, Right };
 
-// TrueType text drawn with QPainter into a texture of its own. The texture is re-rendered only when
+// Draws a label's text in place of the label's own layout, for example a UI toolkit laying out
+// its text item itself. Coordinates are points with y down, origin at the label's top-left corner.
+class LabelPainter
+{
+public:
+    virtual ~LabelPainter() = default;
+    // Everything painted lies inside; it may reach outside the label's box.
+    virtual QRectF bounds() const = 0;
+    virtual void paint(QPainter &painter) const = 0;
+    // True: the picture is in the text's own colours. False: it is white, and the label's colour and
+    // colour alpha tint it, so a colour change needs no new picture.
+    virtual bool paintsInColour() const = 0;
+};
+
+// TrueType text drawn with QPainter into a picture placed in the director's shared atlas, so labels
+// batch with each other. The texture is re-rendered only when
 // the text, the layout, the font or the render scale change; colour and opacity only tint it.
 // Dimensions 0x0 fit the text on one line; otherwise the text is aligned inside the width, wraps at
 // it unless word wrap is off, and is cut at the height. Without wrapping, a line wider than the width
@@ -48,6 +65,9 @@ public:
     // default) lets it overflow.
     Qt::TextElideMode elideMode() const { return m_elideMode; }
     void setElideMode(Qt::TextElideMode mode);
+    // The text colour's own alpha, on top of the node's opacity.
+    uint8_t colorAlpha() const { return m_colorAlpha; }
+    void setColorAlpha(uint8_t alpha) { m_colorAlpha = alpha; }
     const QString &fontName() const { return m_fontName; }
     void setFontName(const QString &fontName);
     qreal fontSize() const { return m_fontSize; }
@@ -57,6 +77,13 @@ public:
     // when the label is shown enlarged. The content size does not change.
     qreal renderScale() const { return m_renderScale; }
     void setRenderScale(qreal scale);
+
+    // Hands the drawing to `painter` (none: the label lays out its text itself). The content size is
+    // then the dimensions as given.
+    void setPainter(std::shared_ptr<const LabelPainter> painter);
+    // Renders again before the next draw: what the painter draws has changed.
+    void invalidate() { m_dirty = true; }
+    const LabelPainter *painter() const { return m_painter.get(); }
 
     // The rendered text, rendering first if a change is pending. Works without a GL context.
     const TexturePtr &texture();
@@ -72,6 +99,7 @@ protected:
 private:
     void markDirty();
     void render();
+    void renderWithPainter();
     bool wrapsAtWidth() const;
     QSizeF layoutSize() const;
     QFont font(qreal scale) const;
@@ -85,7 +113,10 @@ private:
     QString m_fontName;
     qreal m_fontSize;
     qreal m_renderScale = 1;
+    uint8_t m_colorAlpha = 255;
     TexturePtr m_texture;
+    std::shared_ptr<const LabelPainter> m_painter;
+    PictureAtlas::SlotPtr m_slot; // where the picture is drawn from, unless it is too large for the atlas
     QRectF m_pictureRect; // where the texture is drawn, in points of the content box
     bool m_dirty = true;
     int m_renderCount = 0;

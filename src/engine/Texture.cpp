@@ -1,6 +1,7 @@
 #include "Texture.h"
 
 #include <QOpenGLContext>
+#include <QPainter>
 #include <QOpenGLFunctions>
 #include <QtDebug>
 #include <cstdint>
@@ -153,6 +154,37 @@ void Texture::setImage(const QImage &image)
 {
     m_image = premultipliedCopy(image);
     m_dirty = true;
+    m_dirtyRegions.clear();
+}
+
+void Texture::replaceRegion(const QPoint &at, const QImage &piece)
+{
+    {
+        QPainter painter(&m_image);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(at, piece);
+    }
+    const QRect region = QRect(at, piece.size()).intersected(m_image.rect());
+    if (m_dirty || region.isEmpty())
+        return;
+    if (m_format != PixelFormat::RGBA8888) {
+        m_dirty = true;
+        return;
+    }
+    m_dirtyRegions.push_back(region);
+}
+
+void Texture::uploadRegions()
+{
+    QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
+    gl->glBindTexture(GL_TEXTURE_2D, m_glId);
+    gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    for (const QRect &region : m_dirtyRegions) {
+        const QImage piece = m_image.copy(region).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+        gl->glTexSubImage2D(GL_TEXTURE_2D, 0, region.x(), region.y(), region.width(), region.height(), GL_RGBA,
+                            GL_UNSIGNED_BYTE, piece.constBits());
+    }
+    m_dirtyRegions.clear();
 }
 
 unsigned int Texture::glTextureId()
@@ -166,6 +198,8 @@ unsigned int Texture::glTextureId()
         invalidateGlTexture();
     if (m_dirty)
         upload();
+    else if (!m_dirtyRegions.empty())
+        uploadRegions();
     return m_glId;
 }
 
@@ -173,6 +207,14 @@ void Texture::invalidateGlTexture()
 {
     m_glId = 0;
     m_glContext = nullptr;
+    m_dirty = true;
+}
+
+void Texture::setRepeated(bool repeated)
+{
+    if (m_repeated == repeated)
+        return;
+    m_repeated = repeated;
     m_dirty = true;
 }
 
@@ -192,13 +234,15 @@ void Texture::upload()
     gl->glBindTexture(GL_TEXTURE_2D, m_glId);
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    const GLint wrap = m_repeated ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     gl->glPixelStorei(GL_UNPACK_ALIGNMENT, pixels.alignment);
     gl->glTexImage2D(GL_TEXTURE_2D, 0, GLint(pixels.format), picture.width(), picture.height(), 0, pixels.format,
                      pixels.type, pixels.bytes.data());
     gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     m_dirty = false;
+    m_dirtyRegions.clear();
 }
 
 } // namespace engine

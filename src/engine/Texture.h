@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QPointer>
 #include <QSize>
 #include <QString>
 #include <memory>
+#include <vector>
 
 class QOpenGLContext;
 
@@ -37,6 +39,14 @@ public:
 
     // Replaces the picture (re-rendered labels); the GL texture is refreshed on next bind.
     void setImage(const QImage &image);
+    // Replaces the pixels of `piece`'s size at `at` (an atlas slot); an uploaded RGBA texture
+    // receives only that rectangle on next bind.
+    void replaceRegion(const QPoint &at, const QImage &piece);
+
+    // Repeated textures tile beyond texture coordinates 0..1 (filled polygons); others clamp to their edge.
+    // Plain OpenGL ES 2 repeats power-of-two pictures only.
+    bool isRepeated() const { return m_repeated; }
+    void setRepeated(bool repeated);
 
     // GL name, uploading first if needed. Needs a current context.
     unsigned int glTextureId();
@@ -46,12 +56,15 @@ public:
 private:
     Texture(const QImage &image, PixelFormat format, const QString &key);
     void upload();
+    void uploadRegions();
 
     QImage m_image;
     PixelFormat m_format;
     QString m_key;
     unsigned int m_glId = 0;
     bool m_dirty = true;
+    std::vector<QRect> m_dirtyRegions; // pending partial uploads while the rest is current
+    bool m_repeated = false;
     QPointer<QOpenGLContext> m_glContext; // the context m_glId lives in; cleared when it is destroyed
 };
 

@@ -14,6 +14,7 @@ target_sources(kelvoengine PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ClippingNode.h
     ${CMAKE_CURRENT_LIST_DIR}/Color3B.h
     ${CMAKE_CURRENT_LIST_DIR}/ColorLayer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RectangleNode.h ${CMAKE_CURRENT_LIST_DIR}/RectangleNode.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ColorLayer.h
     ${CMAKE_CURRENT_LIST_DIR}/Configuration.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Configuration.h
@@ -31,6 +32,10 @@ target_sources(kelvoengine PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Layer.h
     ${CMAKE_CURRENT_LIST_DIR}/Node.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Node.h
+    ${CMAKE_CURRENT_LIST_DIR}/ParallaxNode.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ParallaxNode.h
+    ${CMAKE_CURRENT_LIST_DIR}/PolygonNode.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PolygonNode.h
     ${CMAKE_CURRENT_LIST_DIR}/Repeat.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Repeat.h
     ${CMAKE_CURRENT_LIST_DIR}/RepeatForever.cpp

@@ -3,6 +3,7 @@
 #include "HostEnvironment.h"
 
 #include "engine/Director.h"
+#include "engine/FrameProfiler.h"
 #include "engine/RenderTexture.h"
 #include "engine/Renderer.h"
 
@@ -77,14 +78,20 @@ void HeadlessHost::step(int frames)
     for (int i = 0; i < frames; ++i) {
         if (director.hasEnded() || !director.isAnimating())
             return;
+        m_input.setFrame(m_framesDrawn);
+        if (m_frameStart)
+            m_frameStart(m_framesDrawn);
+        director.profiler().beginFrame();
         director.update(FrameDt);
         drawFrame();
+        director.profiler().endFrame(m_renderer.get(), director.runningScene().get(), director.textureCache().count());
     }
 }
 
 void HeadlessHost::drawFrame()
 {
     engine::Director &director = engine::Director::instance();
+    const engine::ProfileScope drawing(engine::FramePart::Drawing);
     if (!m_framebuffer->begin())
         return;
     m_renderer->beginFrame(m_pixelSize, director.windowSize(), m_clearColor);
@@ -95,6 +102,7 @@ void HeadlessHost::drawFrame()
     // frame's commands queued and memory grows by kilobytes per frame.
     m_context->functions()->glFlush();
     ++m_framesDrawn;
+    m_input.setFrame(m_framesDrawn);
 }
 
 QImage HeadlessHost::grabFrame()

@@ -6,6 +6,7 @@
 #include "physics/Box2DFixture.h"
 #include "physics/Box2DUnits.h"
 #include "physics/ContactListener.h"
+#include "engine/FrameProfiler.h"
 
 #include <QDebug>
 #include <QQmlContext>
@@ -225,7 +226,10 @@ void Box2DWorld::scheduledUpdate(float dt)
         return;
     Q_EMIT aboutToStep();
     m_contactListener->setPreSolveHeard(isHeardByAnyFixture({ContactSignal::PreSolve}));
-    m_world->Step(dt * m_timeScale, m_velocityIterations, m_positionIterations);
+    {
+        const engine::ProfileScope physics(engine::FramePart::Physics);
+        m_world->Step(dt * m_timeScale, m_velocityIterations, m_positionIterations);
+    }
     destroyPending();
     applyChangesMadeDuringStep();
     // Handlers run from here on may delete anything, this world included.

@@ -2,6 +2,7 @@
 
 #include "engine/ClippingNode.h"
 #include "engine/ColorLayer.h"
+#include "engine/RectangleNode.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 
@@ -70,7 +71,7 @@ QString number(qreal value)
 
 QString kindOf(const engine::Node &node)
 {
-    if (dynamic_cast<const engine::ColorLayer *>(&node))
+    if (dynamic_cast<const engine::ColorLayer *>(&node) || dynamic_cast<const engine::RectangleNode *>(&node))
         return QStringLiteral("color");
     if (dynamic_cast<const engine::Label *>(&node))
         return QStringLiteral("label");

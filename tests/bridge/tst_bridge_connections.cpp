@@ -94,7 +94,7 @@ void TestBridgeConnections::rectangleColoursReachTheirOwnLayers()
     }
     for (int i = 0; i < itemCount; ++i) {
         const engine::NodePtr layer = fixture.nodeOf(QStringLiteral("i%1").arg(i))->childByTag(0);
-        QCOMPARE(std::static_pointer_cast<engine::ColorLayer>(layer)->color(),
+        QCOMPARE(layer->color(),
                  (engine::Color3B{uint8_t(i), uint8_t(255 - i), uint8_t(2 * i)}));
     }
 }
@@ -118,7 +118,7 @@ void TestBridgeConnections::destroyedItemsTakeTheirConnectionsWithThem()
     fixture.frame();
     const engine::NodePtr node = fixture.nodeOf(QStringLiteral("kept"));
     QCOMPARE(node->position(), QPointF(7, 0));
-    QCOMPARE(std::static_pointer_cast<engine::ColorLayer>(node->childByTag(0))->color(), (engine::Color3B{255, 0, 0}));
+    QCOMPARE(node->childByTag(0)->color(), (engine::Color3B{255, 0, 0}));
 }
 
 void TestBridgeConnections::itemsOutlivingTheWrapperChangeHarmlessly()

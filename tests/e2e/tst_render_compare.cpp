@@ -50,13 +50,14 @@ bool sameColour(QRgb a, QRgb b, int tolerance = colourTolerance)
         && qAbs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
-// Away from edges: the point and its neighbours two pixels around are all of one colour.
-bool insideUniformArea(const QImage &image, int x, int y)
+// Away from edges: the point and its neighbours two pixels around are all of one colour, or, inside a
+// gradient, within `spread` of it.
+bool insideUniformArea(const QImage &image, int x, int y, int spread)
 {
     const QRgb centre = image.pixel(x, y);
     for (int dy = -2; dy <= 2; ++dy) {
         for (int dx = -2; dx <= 2; ++dx) {
-            if (!sameColour(image.pixel(x + dx, y + dy), centre, 0))
+            if (!sameColour(image.pixel(x + dx, y + dy), centre, spread))
                 return false;
         }
     }
@@ -121,17 +122,24 @@ bool TestRenderCompare::renderBoth(const QString &document, QImage *reference, Q
 void TestRenderCompare::areasMatchQtQuick_data()
 {
     QTest::addColumn<QString>("document");
-    QTest::newRow("nested items and rectangles") << QStringLiteral("nested.qml");
-    QTest::newRow("rotated and scaled") << QStringLiteral("transformed.qml");
-    QTest::newRow("translucent, hidden, z-ordered") << QStringLiteral("layering.qml");
-    QTest::newRow("scrolled flickable") << QStringLiteral("flickable.qml");
-    QTest::newRow("text background") << QStringLiteral("text.qml");
-    QTest::newRow("clipping items") << QStringLiteral("clip.qml");
+    QTest::addColumn<int>("spread");
+    QTest::newRow("nested items and rectangles") << QStringLiteral("nested.qml") << 0;
+    QTest::newRow("rotated and scaled") << QStringLiteral("transformed.qml") << 0;
+    QTest::newRow("translucent, hidden, z-ordered") << QStringLiteral("layering.qml") << 0;
+    QTest::newRow("scrolled flickable") << QStringLiteral("flickable.qml") << 0;
+    QTest::newRow("text background") << QStringLiteral("text.qml") << 0;
+    QTest::newRow("clipping items") << QStringLiteral("clip.qml") << 0;
+    QTest::newRow("colour alpha") << QStringLiteral("alpha.qml") << 0;
+    QTest::newRow("gradients") << QStringLiteral("gradient.qml") << 16;
+    QTest::newRow("borders") << QStringLiteral("border.qml") << 0;
+    QTest::newRow("rounded corners") << QStringLiteral("radius.qml") << 8;
+    QTest::newRow("image alignment") << QStringLiteral("imagealign.qml") << 0;
 }
 
 void TestRenderCompare::areasMatchQtQuick()
 {
     QFETCH(QString, document);
+    QFETCH(int, spread);
     QImage reference, kelvo;
     QVERIFY(renderBoth(fixtures + document, &reference, &kelvo));
 
@@ -139,7 +147,7 @@ void TestRenderCompare::areasMatchQtQuick()
     QStringList mismatches;
     for (int y = 3; y < windowSize.height() - 3; y += 4) {
         for (int x = 3; x < windowSize.width() - 3; x += 4) {
-            if (!insideUniformArea(reference, x, y))
+            if (!insideUniformArea(reference, x, y, spread))
                 continue;
             ++compared;
             if (!sameColour(reference.pixel(x, y), kelvo.pixel(x, y)))
@@ -162,6 +170,21 @@ void TestRenderCompare::textMatchesQtQuick_data()
     QTest::newRow("small label") << QStringLiteral("text.qml") << QRect(0, 120, 320, 120) << QColor(0x00, 0xff, 0xff);
     QTest::newRow("several words") << QStringLiteral("sentence.qml") << QRect(0, 0, 320, 240) << QColor(Qt::white);
     QTest::newRow("bold") << QStringLiteral("bold.qml") << QRect(0, 0, 320, 240) << QColor(0xff, 0x80, 0x00);
+    QTest::newRow("italic, underline, strikeout, light, capitals, spacing")
+        << QStringLiteral("fontstyles.qml") << QRect(0, 0, 320, 240) << QColor(Qt::magenta);
+    QTest::newRow("vertical alignment") << QStringLiteral("valign.qml") << QRect(0, 0, 320, 240) << QColor(Qt::yellow);
+    QTest::newRow("outline style") << QStringLiteral("outline.qml") << QRect(0, 0, 320, 240) << QColor(Qt::cyan);
+    QTest::newRow("StyledText") << QStringLiteral("styledtext.qml") << QRect(0, 0, 320, 240) << QColor(Qt::white);
+    QTest::newRow("StyledText colour tag")
+        << QStringLiteral("styledtext.qml") << QRect(0, 0, 320, 240) << QColor(Qt::red);
+    QTest::newRow("RichText") << QStringLiteral("richtext.qml") << QRect(0, 0, 320, 240) << QColor(Qt::green);
+    QTest::newRow("elided after two lines")
+        << QStringLiteral("elide.qml") << QRect(0, 0, 320, 240) << QColor(0xff, 0x80, 0x00);
+    QTest::newRow("taller than its item") << QStringLiteral("overflow.qml") << QRect(0, 0, 320, 160) << QColor(Qt::white);
+    QTest::newRow("wrap mode without width")
+        << QStringLiteral("overflow.qml") << QRect(0, 160, 320, 80) << QColor(Qt::magenta);
+    QTest::newRow("translucent colour")
+        << QStringLiteral("translucenttext.qml") << QRect(0, 0, 320, 240) << QColor(0x80, 0x80, 0x7f);
 }
 
 void TestRenderCompare::textMatchesQtQuick()
