@@ -60,6 +60,11 @@ QList<BenchScene> BenchScene::catalog()
     rectsText.drawnItems = 2200;
     scenes << rectsText;
 
+    BenchScene rectsTextStyled = rectsText;
+    rectsTextStyled.name = QStringLiteral("rects-text-styled");
+    rectsTextStyled.document = QStringLiteral("rects-text-styled.qml");
+    scenes << rectsTextStyled;
+
     scenes << bridge(1000) << bridge(10000);
     scenes << particles(10000) << particles(50000);
 

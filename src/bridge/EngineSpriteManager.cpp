@@ -38,6 +38,8 @@ engine::NodePtr EngineSpriteManager::createNodeFromItem(QObject *item, engine::N
     relay->connectNotifySignal("mirror", [this, item] { itemMirrorChanged(item); });
     relay->connectNotifySignal("mirrorY", [this, item] { itemMirrorYChanged(item); });
     relay->connectNotifySignal("fillMode", [this, item] { itemFillModeChanged(item); });
+    relay->connectNotifySignal("horizontalAlignment", [this, item] { itemFillModeChanged(item); });
+    relay->connectNotifySignal("verticalAlignment", [this, item] { itemFillModeChanged(item); });
 
     updateOpacityFromItem(item);
     updateMirrorPropertyFromItem(item);
@@ -164,7 +166,11 @@ void EngineSpriteManager::updateSpriteSize(engine::Sprite *sprite, QObject *obje
     if (auto *image = qobject_cast<SimpleImage *>(object))
         image->setSizeFromEngine(picture);
     const auto *item = qobject_cast<QQuickItem *>(object);
-    ImageFillLayout::apply(*sprite, QSizeF(item->width(), item->height()), object->property("fillMode").toInt());
+    const Qt::Alignment alignment(object->property("horizontalAlignment").isValid()
+                                      ? object->property("horizontalAlignment").toInt() | object->property("verticalAlignment").toInt()
+                                      : int(Qt::AlignCenter));
+    ImageFillLayout::apply(*sprite, QSizeF(item->width(), item->height()), object->property("fillMode").toInt(),
+                           alignment);
 }
 
 void EngineSpriteManager::itemSizeChanged(QQuickItem *item)

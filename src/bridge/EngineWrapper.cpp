@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QStyleHints>
+#include <QFileInfo>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
@@ -695,6 +696,11 @@ qreal EngineWrapper::getSceneContentScaleFactorForItem(QQuickItem *item)
 
 QString EngineWrapper::getPlatformUrlString(const QUrl &url)
 {
+    // A picture in the resource tree (the module's own skins, a game compiled into resources) is opened where
+    // it is; only a resource name that is not there falls back to its bare file name.
+    const QString path = KelvoFileUtils::stripSchemeFromUrl(url);
+    if (path.startsWith(QLatin1String(":/")) && QFileInfo::exists(path))
+        return path;
     return KelvoFileUtils::getFilenameWithoutSchemeAndResourcePath(url);
 }
 

@@ -14,9 +14,19 @@ qreal firstTileStart(qreal length, qreal tile)
     return start;
 }
 
+// How much of `spare` room goes before the picture: none, half or all of it.
+qreal leadingShare(qreal spare, Qt::Alignment alignment, Qt::Alignment start, Qt::Alignment end)
+{
+    if (alignment & start)
+        return 0;
+    if (alignment & end)
+        return spare;
+    return spare / 2;
+}
+
 } // namespace
 
-void ImageFillLayout::apply(engine::Sprite &sprite, const QSizeF &itemSize, int fillMode)
+void ImageFillLayout::apply(engine::Sprite &sprite, const QSizeF &itemSize, int fillMode, Qt::Alignment alignment)
 {
     removeTiles(sprite);
     if (!sprite.texture())
@@ -35,14 +45,32 @@ void ImageFillLayout::apply(engine::Sprite &sprite, const QSizeF &itemSize, int 
     case PreserveAspectFit: {
         const qreal scale = qMin(sx, sy);
         sprite.setScale(scale);
-        sprite.setPosition(QPointF((w - scale * picture.width()) / 2, -(h - scale * picture.height()) / 2));
+        sprite.setPosition(
+            QPointF(leadingShare(w - scale * picture.width(), alignment, Qt::AlignLeft, Qt::AlignRight),
+                    -leadingShare(h - scale * picture.height(), alignment, Qt::AlignTop, Qt::AlignBottom)));
+        break;
+    }
+    case Pad: {
+        // The picture at its own size; the part outside the item is not shown.
+        const QPointF at(leadingShare(w - picture.width(), alignment, Qt::AlignLeft, Qt::AlignRight),
+                         leadingShare(h - picture.height(), alignment, Qt::AlignTop, Qt::AlignBottom));
+        const QRectF shown = QRectF(at, picture).intersected(QRectF(0, 0, w, h));
+        if (shown.isEmpty()) {
+            sprite.setDrawable(false);
+            break;
+        }
+        sprite.setTextureRect(shown.translated(-at));
+        sprite.setScale(1);
+        sprite.setPosition(QPointF(shown.x(), -shown.y()));
         break;
     }
     case PreserveAspectCrop: {
         const qreal scale = qMax(sx, sy);
         const QSizeF shown(w / scale, h / scale);
-        sprite.setTextureRect(QRectF(QPointF((picture.width() - shown.width()) / 2,
-                                             (picture.height() - shown.height()) / 2),
+        sprite.setTextureRect(QRectF(QPointF(leadingShare(picture.width() - shown.width(), alignment, Qt::AlignLeft,
+                                                          Qt::AlignRight),
+                                             leadingShare(picture.height() - shown.height(), alignment, Qt::AlignTop,
+                                                          Qt::AlignBottom)),
                                      shown));
         sprite.setScale(scale);
         break;

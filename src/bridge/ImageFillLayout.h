@@ -12,11 +12,14 @@ class ImageFillLayout
 {
 public:
     // Values of Image.fillMode.
-    enum FillMode { Stretch = 0, PreserveAspectFit = 1, PreserveAspectCrop = 2, Tile = 3, TileVertically = 4, TileHorizontally = 5 };
+    enum FillMode { Stretch = 0, PreserveAspectFit = 1, PreserveAspectCrop = 2, Tile = 3, TileVertically = 4, TileHorizontally = 5, Pad = 6 };
 
     static constexpr int tileTag = 1;
 
-    static void apply(engine::Sprite &sprite, const QSizeF &itemSize, int fillMode);
+    // `alignment` (Qt's horizontal and vertical flags) places a fitted, cropped or padded picture in
+    // the item, as Image's horizontalAlignment and verticalAlignment do; centred by default.
+    static void apply(engine::Sprite &sprite, const QSizeF &itemSize, int fillMode,
+                      Qt::Alignment alignment = Qt::AlignCenter);
     // The sprite's tiles get the sprite's flips and blend function.
     static void copyLookToTiles(engine::Sprite &sprite);
 

@@ -194,8 +194,7 @@ void TypeWriterItem::setTypeDelay(int delay)
             if (wasActive)
                 startClock();
         }
-    } else {
-        warnNoClock();
     }
+    // Before set-up (a delay given by the document) the clock takes it when it is made.
     Q_EMIT typeDelayChanged();
 }

@@ -266,7 +266,7 @@ void Label::renderWithPainter()
         m_texture->setImage(image);
     else
         m_texture = Texture::fromImage(image);
-    m_slot = Director::instance().pictureAtlas().insert(image);
+    m_slot = Director::instance().pictureAtlas().replace(std::move(m_slot), image);
 }
 
 void Label::render()
@@ -304,7 +304,7 @@ void Label::render()
         m_texture->setImage(image);
     else
         m_texture = Texture::fromImage(image);
-    m_slot = Director::instance().pictureAtlas().insert(image);
+    m_slot = Director::instance().pictureAtlas().replace(std::move(m_slot), image);
 }
 
 void Label::draw(Renderer &renderer, const DrawState &state)

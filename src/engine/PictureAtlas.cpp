@@ -95,16 +95,57 @@ void PictureAtlas::Page::release(int shelfIndex, const QRect &rect)
         used = 0;
         return;
     }
-    shelves[size_t(shelfIndex)].released.push_back(Span{rect.x(), rect.width()});
+    Shelf &shelf = shelves[size_t(shelfIndex)];
+    Span freed{rect.x(), rect.width()};
+    // Neighbouring free spans join, and free space at the shelf's end goes back to it.
+    for (auto span = shelf.released.begin(); span != shelf.released.end();) {
+        if (span->x + span->width == freed.x || freed.x + freed.width == span->x) {
+            freed = Span{std::min(span->x, freed.x), span->width + freed.width};
+            span = shelf.released.erase(span);
+        } else {
+            ++span;
+        }
+    }
+    if (freed.x + freed.width == shelf.end)
+        shelf.end = freed.x;
+    else
+        shelf.released.push_back(freed);
 }
+
+namespace {
+QImage paddedPicture(const QImage &picture, const QSize &size)
+{
+    QImage piece(size, QImage::Format_ARGB32_Premultiplied);
+    piece.fill(Qt::transparent);
+    QPainter painter(&piece);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(padding, padding, picture);
+    return piece;
+}
+} // namespace
 
 PictureAtlas::Slot::Slot(std::shared_ptr<Page> page, int shelf, QRect rect)
     : m_page(std::move(page)), m_shelf(shelf), m_rect(rect)
 {
+    setPictureSize(rect.size() - QSize(2 * padding, 2 * padding));
+}
+
+void PictureAtlas::Slot::setPictureSize(const QSize &size)
+{
     const QSizeF pageSize = m_page->texture->size();
-    const QRectF inner = QRectF(rect).adjusted(padding, padding, -padding, -padding);
+    const QRectF inner(m_rect.topLeft() + QPointF(padding, padding), QSizeF(size));
     m_textureRect = QRectF(inner.x() / pageSize.width(), inner.y() / pageSize.height(),
                            inner.width() / pageSize.width(), inner.height() / pageSize.height());
+}
+
+bool PictureAtlas::Slot::replace(const QImage &picture)
+{
+    const QSize padded = picture.size() + QSize(2 * padding, 2 * padding);
+    if (picture.isNull() || padded.width() > m_rect.width() || padded.height() > m_rect.height())
+        return false;
+    m_page->texture->replaceRegion(m_rect.topLeft(), paddedPicture(picture, m_rect.size()));
+    setPictureSize(picture.size());
+    return true;
 }
 
 PictureAtlas::Slot::~Slot()
@@ -121,18 +162,35 @@ PictureAtlas::PictureAtlas(const QSize &pageSize) : m_pageSize(pageSize) {}
 
 PictureAtlas::~PictureAtlas() = default;
 
+PictureAtlas::SlotPtr PictureAtlas::replace(SlotPtr slot, const QImage &picture)
+{
+    if (slot && slot.use_count() == 1 && slot->replace(picture))
+        return slot;
+    slot.reset();
+    return insert(picture);
+}
+
+PictureAtlas::SlotPtr PictureAtlas::shared(const QString &key, const std::function<QImage()> &make)
+{
+    if (SlotPtr existing = m_shared.value(key).lock())
+        return existing;
+    SlotPtr slot = insert(make());
+    if (slot)
+        m_shared.insert(key, slot);
+    // Forgotten keys are swept whenever the table has doubled, so it stays about as small as what is alive.
+    if (m_shared.size() > m_sweepAt) {
+        m_shared.removeIf([](const auto &entry) { return entry.value().expired(); });
+        m_sweepAt = std::max<qsizetype>(64, m_shared.size() * 2);
+    }
+    return slot;
+}
+
 PictureAtlas::SlotPtr PictureAtlas::insert(const QImage &picture)
 {
     const QSize padded = picture.size() + QSize(2 * padding, 2 * padding);
     if (picture.isNull() || padded.width() > m_pageSize.width() || padded.height() > m_pageSize.height())
         return nullptr;
-    QImage piece(padded, QImage::Format_ARGB32_Premultiplied);
-    piece.fill(Qt::transparent);
-    {
-        QPainter painter(&piece);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(padding, padding, picture);
-    }
+    const QImage piece = paddedPicture(picture, padded);
     for (const std::shared_ptr<Page> &page : m_pages) {
         int shelf = 0;
         QPoint at;

@@ -62,9 +62,10 @@ RectangleNode::RectangleNode(const QSizeF &size)
     setColor({m_fill.r, m_fill.g, m_fill.b});
 }
 
+// Colours only tint the masks; a new shape needs masks of its own.
 void RectangleNode::markDirty()
 {
-    m_dirty = true;
+    m_masksDirty = true;
 }
 
 void RectangleNode::setFillColor(Color4B color)
@@ -73,7 +74,6 @@ void RectangleNode::setFillColor(Color4B color)
         return;
     m_fill = color;
     setColor({color.r, color.g, color.b});
-    markDirty();
 }
 
 void RectangleNode::setGradient(std::vector<GradientStop> stops, Orientation orientation)
@@ -82,17 +82,15 @@ void RectangleNode::setGradient(std::vector<GradientStop> stops, Orientation ori
                      [](const GradientStop &a, const GradientStop &b) { return a.position < b.position; });
     m_gradient = std::move(stops);
     m_orientation = orientation;
-    markDirty();
 }
 
 void RectangleNode::setBorder(qreal width, Color4B color)
 {
     width = std::max<qreal>(0, width);
-    if (width == m_borderWidth && color == m_borderColor)
-        return;
+    if (width != m_borderWidth)
+        markDirty();
     m_borderWidth = width;
     m_borderColor = color;
-    markDirty();
 }
 
 void RectangleNode::setRadius(qreal radius)
@@ -147,7 +145,7 @@ void RectangleNode::draw(Renderer &renderer, const DrawState &state)
     if (contentSize().isEmpty())
         return;
     if (drawnRadius() > 0)
-        drawPicture(renderer, state);
+        drawMasked(renderer, state);
     else
         drawQuads(renderer, state);
 }
@@ -202,81 +200,111 @@ void RectangleNode::drawQuads(Renderer &renderer, const DrawState &state)
         renderer.drawQuads(nullptr, blend, quads.data(), int(quads.size()));
 }
 
-void RectangleNode::raster()
+namespace {
+
+QImage roundedMask(const QSize &pixels, qreal radius, qreal border, bool ring)
 {
-    m_dirty = false;
-    ++m_rasterCount;
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    const QRectF outer(0, 0, pixels.width(), pixels.height());
+    const QRectF inner = outer.adjusted(border, border, -border, -border);
+    const qreal innerRadius = std::max<qreal>(0, radius - border);
+    if (ring) {
+        painter.drawRoundedRect(outer, radius, radius);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+    }
+    if (!inner.isEmpty())
+        painter.drawRoundedRect(inner, innerRadius, innerRadius);
+    return image;
+}
+
+} // namespace
+
+void RectangleNode::ensureMasks()
+{
+    if (!m_masksDirty)
+        return;
+    m_masksDirty = false;
     const QSizeF size = contentSize();
     const QSize pixels(std::max(1, int(std::ceil(size.width() * m_renderScale))),
                        std::max(1, int(std::ceil(size.height() * m_renderScale))));
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.scale(m_renderScale, m_renderScale);
-        painter.setPen(Qt::NoPen);
-        const QRectF outer(QPointF(), size);
-        const qreal radius = drawnRadius();
-        const qreal border = std::min(m_borderWidth, std::min(size.width(), size.height()) / 2);
-        if (border > 0) {
-            painter.setBrush(toQColor(m_borderColor));
-            painter.drawRoundedRect(outer, radius, radius);
-        }
-        const QRectF inner = outer.adjusted(border, border, -border, -border);
-        if (!inner.isEmpty()) {
-            QBrush fill(toQColor(m_fill));
-            if (!m_gradient.empty()) {
-                QLinearGradient gradient(inner.topLeft(), m_orientation == Orientation::Vertical ? inner.bottomLeft()
-                                                                                                 : inner.topRight());
-                for (const GradientStop &stop : m_gradient)
-                    gradient.setColorAt(std::clamp<qreal>(stop.position, 0, 1), toQColor(stop.color));
-                fill = QBrush(gradient);
-            }
-            // The fill replaces the border below it, so a translucent fill does not show the border through.
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.setBrush(fill);
-            const qreal innerRadius = std::max<qreal>(0, radius - border);
-            painter.drawRoundedRect(inner, innerRadius, innerRadius);
-        }
+    const qreal radius = drawnRadius() * m_renderScale;
+    const qreal border = std::min(m_borderWidth, std::min(size.width(), size.height()) / 2) * m_renderScale;
+    const QString shape = QStringLiteral("%1x%2 r%3 b%4").arg(pixels.width()).arg(pixels.height()).arg(radius).arg(border);
+    PictureAtlas &atlas = Director::instance().pictureAtlas();
+    m_fillMask = atlas.shared(QStringLiteral("rounded fill ") + shape,
+                              [&] { return roundedMask(pixels, radius, border, false); });
+    m_borderMask = border > 0 ? atlas.shared(QStringLiteral("rounded ring ") + shape,
+                                             [&] { return roundedMask(pixels, radius, border, true); })
+                              : nullptr;
+}
+
+void RectangleNode::drawMasked(Renderer &renderer, const DrawState &state)
+{
+    ensureMasks();
+    // A shape larger than an atlas page is drawn with square corners.
+    if (!m_fillMask && (!m_borderMask || m_borderWidth <= 0)) {
+        drawQuads(renderer, state);
+        return;
     }
-    m_picture = image;
-    m_slot = Director::instance().pictureAtlas().insert(image);
-    if (m_slot)
-        m_ownTexture.reset();
-    else if (m_ownTexture)
-        m_ownTexture->setImage(image);
-    else
-        m_ownTexture = Texture::fromImage(image);
-}
-
-QImage RectangleNode::picture()
-{
-    if (drawnRadius() <= 0)
-        return QImage();
-    if (m_dirty)
-        raster();
-    return m_picture;
-}
-
-void RectangleNode::drawPicture(Renderer &renderer, const DrawState &state)
-{
-    if (m_dirty)
-        raster();
-    Texture *texture = m_slot ? m_slot->texture() : m_ownTexture.get();
-    const QRectF uv = m_slot ? m_slot->textureRect() : QRectF(0, 0, 1, 1);
     const QSizeF size = contentSize();
-    const uint8_t o = state.opacity;
-    const Color4B tint{o, o, o, o};
-    const QPointF points[4] = {{0, 0}, {size.width(), 0}, {0, size.height()}, {size.width(), size.height()}};
-    const QPointF coords[4] = {uv.bottomLeft(), uv.bottomRight(), uv.topLeft(), uv.topRight()};
-    Quad quad;
-    for (int i = 0; i < 4; ++i) {
-        const QPointF world = state.nodeToWorld.map(points[i]);
-        quad.corners[size_t(i)] =
-            Vertex{float(world.x()), float(world.y()), float(coords[i].x()), float(coords[i].y()), tint};
+    const qreal w = size.width();
+    const qreal h = size.height();
+    const uint8_t opacity = state.opacity;
+    const auto corner = [&](const PictureAtlas::Slot &mask, qreal x, qreal y, Color4B color) {
+        const QRectF uv = mask.textureRect();
+        const QPointF world = state.nodeToWorld.map(QPointF(x, h - y));
+        return Vertex{float(world.x()), float(world.y()), float(uv.left() + uv.width() * x / w),
+                      float(uv.top() + uv.height() * y / h), color};
+    };
+    // Bands of the whole box (x, y down) between gradient cuts, each tinted from its two edges.
+    const auto bands = [&](const PictureAtlas::Slot &mask, const std::function<Color4B(qreal)> &colorAtEdge,
+                           const std::vector<qreal> &cuts, bool vertical) {
+        std::vector<Quad> quads;
+        for (size_t i = 1; i < cuts.size(); ++i) {
+            const qreal from = cuts[i - 1];
+            const qreal to = cuts[i];
+            const Color4B a = premultiplied(colorAtEdge(from), opacity);
+            const Color4B b = premultiplied(colorAtEdge(to), opacity);
+            if (a.a == 0 && b.a == 0)
+                continue;
+            Quad quad;
+            if (vertical)
+                quad.corners = {corner(mask, 0, to, b), corner(mask, w, to, b), corner(mask, 0, from, a),
+                                corner(mask, w, from, a)};
+            else
+                quad.corners = {corner(mask, from, h, a), corner(mask, to, h, b), corner(mask, from, 0, a),
+                                corner(mask, to, 0, b)};
+            quads.push_back(quad);
+        }
+        if (!quads.empty())
+            renderer.drawQuads(mask.texture(), BlendFunc::premultiplied(), quads.data(), int(quads.size()));
+    };
+
+    const bool vertical = m_orientation == Orientation::Vertical;
+    const qreal length = vertical ? h : w;
+    const qreal border = std::min(m_borderWidth, std::min(w, h) / 2);
+    if (m_fillMask) {
+        // Gradient positions run over the inside of the border.
+        const qreal inside = std::max<qreal>(0, length - 2 * border);
+        std::vector<qreal> cuts{0};
+        if (inside > 0) {
+            for (const GradientStop &stop : m_gradient)
+                if (stop.position > 0 && stop.position < 1)
+                    cuts.push_back(border + inside * stop.position);
+        }
+        cuts.push_back(length);
+        const auto fillAt = [&](qreal along) {
+            return inside > 0 ? colorAt(std::clamp<qreal>((along - border) / inside, 0, 1)) : colorAt(0);
+        };
+        bands(*m_fillMask, fillAt, cuts, vertical);
     }
-    renderer.drawQuad(texture, BlendFunc::premultiplied(), quad);
+    if (m_borderMask && m_borderColor.a > 0)
+        bands(*m_borderMask, [this](qreal) { return m_borderColor; }, {0, length}, vertical);
 }
 
 } // namespace engine

@@ -5,7 +5,6 @@
 #include "PictureAtlas.h"
 #include "Quad.h"
 
-#include <QImage>
 #include <vector>
 
 namespace engine {
@@ -21,8 +20,9 @@ struct GradientStop
 
 // A filled rectangle of its content size: a colour or a gradient (vertical or horizontal), a border
 // drawn inside the edges, and rounded corners. Colours carry their own alpha, which multiplies with
-// the node's opacity. Square corners are plain coloured quads; rounded ones are rasterised once,
-// anti-aliased, into the shared picture atlas, and again only when the look or the size changes.
+// the node's opacity. Square corners are plain coloured quads. Rounded ones are anti-aliased masks
+// (the fill's shape and the border's ring) in the shared picture atlas, tinted by vertex colours:
+// every node of one shape shares its masks, and a colour or gradient change costs no new picture.
 class RectangleNode : public Node
 {
 public:
@@ -47,10 +47,6 @@ public:
 
     void setContentSize(const QSizeF &size) override;
 
-    // The rasterised picture of rounded corners (empty for square ones); works without a GL context.
-    QImage picture();
-    int rasterCount() const { return m_rasterCount; }
-
 protected:
     void draw(Renderer &renderer, const DrawState &state) override;
 
@@ -59,8 +55,8 @@ private:
     qreal drawnRadius() const;
     Color4B colorAt(qreal position) const;
     void drawQuads(Renderer &renderer, const DrawState &state);
-    void drawPicture(Renderer &renderer, const DrawState &state);
-    void raster();
+    void drawMasked(Renderer &renderer, const DrawState &state);
+    void ensureMasks();
 
     Color4B m_fill{255, 255, 255, 255};
     std::vector<GradientStop> m_gradient;
@@ -69,11 +65,9 @@ private:
     Color4B m_borderColor{0, 0, 0, 255};
     qreal m_radius = 0;
     qreal m_renderScale = 1;
-    QImage m_picture;
-    PictureAtlas::SlotPtr m_slot;
-    TexturePtr m_ownTexture; // a picture too large for the atlas
-    bool m_dirty = true;
-    int m_rasterCount = 0;
+    PictureAtlas::SlotPtr m_fillMask;
+    PictureAtlas::SlotPtr m_borderMask;
+    bool m_masksDirty = true;
 };
 
 } // namespace engine

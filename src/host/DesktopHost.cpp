@@ -69,7 +69,12 @@ void DesktopHost::exposeEvent(QExposeEvent *)
         return;
     if (!m_context || !m_context->isValid())
         initializeRenderer();
-    if (m_context && !m_frameTimer.isActive() && !engine::Director::instance().hasEnded()) {
+    // A game that quit while its document loaded has ended before its first frame.
+    if (engine::Director::instance().hasEnded()) {
+        Q_EMIT ended();
+        return;
+    }
+    if (m_context && !m_frameTimer.isActive()) {
         m_frameTimer.start(intervalMs(engine::Director::instance().animationInterval()));
         frameTick();
     }

@@ -24,9 +24,10 @@ class TouchSet;
 
 // The engine in a desktop window: an OpenGL surface, the frame loop at the director's animation
 // interval, the mouse as touch 0, touch screens as touches, Escape as the back key and Menu or F2 as the
-// menu key, F3 shows or hides the frame profiler. While a text field is attached to the input method, typed keys edit it instead of reaching
-// the game. The accelerometer follows the machine's sensor, or the arrow keys without one. Hiding or
-// minimising the window sends the application to the background.
+// menu key; F3 shows or hides the frame profiler. While a text field is attached to the input method,
+// typed keys edit it instead of reaching the game. The accelerometer follows the machine's sensor, or the
+// arrow keys without one. Hiding or minimising the window sends the application to the background.
+// All input reaches the engine through input(), which can record it.
 class DesktopHost : public QWindow
 {
     Q_OBJECT

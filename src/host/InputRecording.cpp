@@ -26,6 +26,7 @@ QByteArray InputRecording::toJson() const
         {QStringLiteral("window"), QJsonObject{{QStringLiteral("width"), m_windowSize.width()},
                                               {QStringLiteral("height"), m_windowSize.height()}}},
         {QStringLiteral("frames"), m_frames},
+        {QStringLiteral("randomSeed"), qint64(m_randomSeed)},
         {QStringLiteral("events"), events},
     };
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
@@ -79,6 +80,7 @@ bool InputRecording::fromJson(const QByteArray &json, InputRecording *recording,
     const QJsonObject window = root.value(QStringLiteral("window")).toObject();
     result.m_windowSize = QSize(window.value(QStringLiteral("width")).toInt(), window.value(QStringLiteral("height")).toInt());
     result.m_frames = root.value(QStringLiteral("frames")).toInt();
+    result.m_randomSeed = quint32(root.value(QStringLiteral("randomSeed")).toInteger());
     int previousFrame = 0;
     for (const QJsonValue &value : root.value(QStringLiteral("events")).toArray()) {
         QJsonObject event = value.toObject();

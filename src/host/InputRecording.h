@@ -27,6 +27,10 @@ public:
     void setFrames(int frames) { m_frames = frames; }
     int frames() const { return m_frames; }
 
+    // The seed of the module's random source in the recorded run.
+    void setRandomSeed(quint32 seed) { m_randomSeed = seed; }
+    quint32 randomSeed() const { return m_randomSeed; }
+
     void append(int frame, const QJsonObject &data) { m_events.push_back({frame, data}); }
     const std::vector<Event> &events() const { return m_events; }
 
@@ -40,5 +44,6 @@ private:
     QSize m_windowSize;
     double m_frameDt = 1.0 / 60;
     int m_frames = 0;
+    quint32 m_randomSeed = 0;
     std::vector<Event> m_events;
 };

@@ -482,3 +482,8 @@ QImage System::renderRunningScene()
     texture.end();
     return texture.toImage();
 }
+
+double System::random()
+{
+    return m_random.generateDouble();
+}

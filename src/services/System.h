@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -98,6 +99,11 @@ public:
     Q_INVOKABLE QPointF pointFFromString(const QString &source) const;
     Q_INVOKABLE void captureScreenshot(const QString &fileName, qreal x, qreal y, qreal with, qreal height) const;
 
+    // A uniformly distributed real in [0, 1) from the module's own random source, which the runner seeds
+    // for recorded and replayed runs so that they draw the same numbers.
+    Q_INVOKABLE double random();
+    void setRandomSeed(quint32 seed) { m_random.seed(seed); }
+
 Q_SIGNALS:
     void logOutputEnabledChanged();
     void engineRendererChanged();
@@ -133,4 +139,5 @@ private:
     QList<QPointer<QObject>> m_pausedDeclarativeTimers;
     QList<QPointer<QTimer>> m_stoppedTimers;
     QList<QPointer<QObject>> m_pausedAnimations;
+    QRandomGenerator m_random{QRandomGenerator::securelySeeded()};
 };

@@ -133,6 +133,7 @@ void TestRenderCompare::areasMatchQtQuick_data()
     QTest::newRow("gradients") << QStringLiteral("gradient.qml") << 16;
     QTest::newRow("borders") << QStringLiteral("border.qml") << 0;
     QTest::newRow("rounded corners") << QStringLiteral("radius.qml") << 8;
+    QTest::newRow("image alignment") << QStringLiteral("imagealign.qml") << 0;
 }
 
 void TestRenderCompare::areasMatchQtQuick()

@@ -33,6 +33,8 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void replayIsPixelIdenticalToTheRecordedRun();
+    void windowRunRecordsItsFramesAndSize();
+    void replaysDrawTheRecordedRandomNumbers();
     void brokenRecordingsAreRefused_data();
     void brokenRecordingsAreRefused();
 
@@ -158,6 +160,64 @@ void TestReplay::replayIsPixelIdenticalToTheRecordedRun()
     const QString untouched = m_work.filePath(QStringLiteral("untouched.png"));
     QCOMPARE(runReplay(m_work.filePath(QStringLiteral("none.json")), untouched), 0);
     QVERIFY(QImage(untouched).convertToFormat(QImage::Format_RGB32) != firstImage);
+}
+
+// A window run with --record writes a recording of its own length and window, frames of 1/60 s.
+void TestReplay::windowRunRecordsItsFramesAndSize()
+{
+    QProcess runner;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString storage = m_work.filePath(QStringLiteral("window"));
+    QDir().mkpath(storage);
+    for (const char *variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        environment.insert(QLatin1String(variable), storage);
+    runner.setProcessEnvironment(environment);
+    const QString file = m_work.filePath(QStringLiteral("window.json"));
+    runner.start(QStringLiteral(KELVO_RUNNER_PATH), {"--quiet", "--size", "480x320", "--frames", "30", "--record", file, gameDirectory});
+    QVERIFY(runner.waitForFinished(120000));
+    QCOMPARE(runner.exitCode(), 0);
+    InputRecording recording;
+    QString error;
+    QVERIFY2(InputRecording::load(file, &recording, &error), qPrintable(error));
+    QCOMPARE(recording.frames(), 30);
+    QCOMPARE(recording.windowSize(), QSize(480, 320));
+    QCOMPARE(recording.frameDt(), double(1.0f / 60));
+}
+
+// The module's random source is seeded from the recording: a square placed at random stands where it
+// stood in the recorded run.
+void TestReplay::replaysDrawTheRecordedRandomNumbers()
+{
+    const QString game = m_work.filePath(QStringLiteral("random"));
+    QVERIFY(QDir().mkpath(game + QStringLiteral("/qml")));
+    QFile document(game + QStringLiteral("/qml/main.qml"));
+    QVERIFY(document.open(QIODevice::WriteOnly));
+    document.write("import QtQuick 2.15\n"
+                   "Item {\n"
+                   "    width: 320; height: 240\n"
+                   "    Rectangle { anchors.fill: parent; color: \"black\" }\n"
+                   "    Rectangle { color: \"white\"; width: 20; height: 20\n"
+                   "                x: system.random() * 300; y: system.random() * 220 }\n"
+                   "}\n");
+    document.close();
+
+    const auto run = [&](const QStringList &arguments) {
+        QProcess runner;
+        runner.start(QStringLiteral(KELVO_RUNNER_PATH), QStringList{"--quiet", "--headless", "--size", "320x240"} + arguments + QStringList{game});
+        return runner.waitForFinished(60000) && runner.exitCode() == 0;
+    };
+    const QString file = m_work.filePath(QStringLiteral("random.json"));
+    QVERIFY(run({"--frames", "3", "--record", file, "--screenshot", m_work.filePath("random-recorded.png")}));
+    QVERIFY(run({"--replay", file, "--screenshot", m_work.filePath("random-first.png")}));
+    QVERIFY(run({"--replay", file, "--screenshot", m_work.filePath("random-second.png")}));
+    InputRecording recording;
+    QString error;
+    QVERIFY2(InputRecording::load(file, &recording, &error), qPrintable(error));
+    QCOMPARE(recording.frames(), 3);
+    const QImage recorded(m_work.filePath("random-recorded.png"));
+    QVERIFY(!recorded.isNull());
+    QCOMPARE(QImage(m_work.filePath("random-first.png")), recorded);
+    QCOMPARE(QImage(m_work.filePath("random-second.png")), recorded);
 }
 
 void TestReplay::brokenRecordingsAreRefused_data()

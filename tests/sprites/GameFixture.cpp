@@ -45,7 +45,7 @@ void GameFixture::writePicture(const QString &name, const QImage &image) const
 bool GameFixture::start(const QSize &windowSize, const QByteArray &scene, const QByteArray &window)
 {
     writeFile(QStringLiteral("main.qml"),
-              "import QtQuick 2.15\nimport Kelvo 1.0\nGameWindow {\n  activeScene: scene\n" + window
+              "import QtQuick 2.15\nimport Kelvo 1.0\nimport Kelvo.gui.skins 1.0\nGameWindow {\n  activeScene: scene\n" + window
                   + "\n  Scene {\n    id: scene\n    objectName: \"scene\"\n" + scene + "\n  }\n}\n");
     QDir::setCurrent(m_directory.path());
     m_launcher = std::make_unique<KelvoLauncher>();

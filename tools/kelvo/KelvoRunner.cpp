@@ -22,8 +22,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QOpenGLContext>
+#include <QRandomGenerator>
 #include <QQmlError>
 #include <QTimer>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -143,6 +145,13 @@ int KelvoRunner::run()
 
 void KelvoRunner::applicationCreated(KelvoApplication &application)
 {
+    m_application = &application;
+    if (!m_options.recordFile().isEmpty()) {
+        m_recording.setRandomSeed(QRandomGenerator::system()->generate());
+        application.system()->setRandomSeed(m_recording.randomSeed());
+    } else if (!m_options.replayFile().isEmpty()) {
+        application.system()->setRandomSeed(m_recording.randomSeed());
+    }
     engine::FrameProfiler &profiler = engine::Director::instance().profiler();
     if (m_options.profile())
         profiler.setOverlayVisible(true);
@@ -167,6 +176,11 @@ bool KelvoRunner::reportLoadErrors(KelvoApplication &application)
     for (const QQmlError &error : errors)
         std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
     return false;
+}
+
+int KelvoRunner::gameExitCode() const
+{
+    return m_application ? m_application->exitCode() : Success;
 }
 
 bool KelvoRunner::saveScreenshot(const QImage &image)
@@ -194,6 +208,10 @@ bool KelvoRunner::prepareReplay()
         printError(QStringLiteral("%1 cannot be replayed: %2").arg(m_options.replayFile(), error));
         return false;
     }
+    if (std::abs(m_recording.frameDt() - double(HeadlessHost::FrameDt)) > 1e-6)
+        printError(QStringLiteral("%1 was recorded with frames of %2 s; it is replayed with frames of 1/60 s")
+                       .arg(m_options.replayFile())
+                       .arg(m_recording.frameDt()));
     if (!m_windowSizeGiven && m_recording.windowSize().isValid() && !m_recording.windowSize().isEmpty()) {
         m_windowSize = m_recording.windowSize();
         m_windowSizeGiven = true;
@@ -277,7 +295,9 @@ int KelvoRunner::runHeadless()
     host.step(m_frames);
     const bool saved = saveScreenshot(host.grabFrame());
     const bool recorded = finishRecording(host.framesDrawn());
-    return writeProfile() && recorded && saved ? Success : GameFailed;
+    if (!(writeProfile() && recorded && saved))
+        return GameFailed;
+    return gameExitCode();
 }
 
 int KelvoRunner::runInWindow()
@@ -300,6 +320,7 @@ int KelvoRunner::runInWindow()
     });
     int exitCode = Success;
     int framesLeft = m_frames;
+    int framesRun = -1; // the frames asked for, once they are drawn
 
     launcher.setStartedCallback([&](KelvoApplication &application) {
         if (!reportLoadErrors(application)) {
@@ -319,6 +340,7 @@ int KelvoRunner::runInWindow()
         QObject::connect(viewer, &FpsQMLViewer::paintingFinished, qApp, [&] {
             if (--framesLeft != 0)
                 return;
+            framesRun = host.framesDrawn() + 1; // this frame is drawn once its tick returns
             QTimer::singleShot(0, qApp, [&] {
                 if (!saveScreenshot(grabWindowFrame(host)))
                     exitCode = GameFailed;
@@ -329,7 +351,9 @@ int KelvoRunner::runInWindow()
     QObject::connect(&host, &DesktopHost::ended, qApp, [] { leaveEventLoop(); });
     host.start();
     const int loopResult = QApplication::exec();
-    if (!finishRecording(host.framesDrawn()) || !writeProfile())
+    if (!finishRecording(framesRun >= 0 ? framesRun : host.framesDrawn()) || !writeProfile())
         exitCode = GameFailed;
-    return exitCode != Success ? exitCode : loopResult;
+    if (exitCode != Success)
+        return exitCode;
+    return loopResult != Success ? loopResult : gameExitCode();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+
 #include "GameLocation.h"
 #include "RunnerOptions.h"
 
@@ -33,6 +35,8 @@ private:
     int runInWindow();
     // False (with the document's errors printed) when the main document did not load.
     bool reportLoadErrors(KelvoApplication &application);
+    // The status the game ended itself with (Qt.exit), 0 when it did not.
+    int gameExitCode() const;
     bool saveScreenshot(const QImage &image);
     // Reads the recording to replay, which also gives the window size and frame count unless asked.
     bool prepareReplay();
@@ -52,4 +56,5 @@ private:
     bool m_windowSizeGiven = false;
     int m_frames = -1;
     InputRecording m_recording;
+    QPointer<KelvoApplication> m_application;
 };

@@ -11,6 +11,7 @@ Item {
         id: cloud
         property real speed: 10
         property real size: 1
+        property real rightEdge: 480
         source: Qt.resolvedUrl("assets/cloud.png")
         width: 80 * size
         height: 40 * size
@@ -21,12 +22,12 @@ Item {
             running: true
             velocity: cloud.speed
             minPropertyValue: -cloud.width
-            maxPropertyValue: clouds.width
+            maxPropertyValue: cloud.rightEdge
             wrapping: true
         }
     }
 
-    Cloud { x: 50; y: 38; speed: 9 }
-    Cloud { x: 218; y: 24; size: 0.8; speed: 6 }
-    Cloud { x: 306; y: 88; size: 0.6; speed: 4 }
+    Cloud { x: 50; y: 38; speed: 9; rightEdge: clouds.width }
+    Cloud { x: 218; y: 24; size: 0.8; speed: 6; rightEdge: clouds.width }
+    Cloud { x: 306; y: 88; size: 0.6; speed: 4; rightEdge: clouds.width }
 }

@@ -172,17 +172,17 @@ ComponentBase {
         id: positionAnimation
         property real segmentDuration: 0
         paused: pathMovement.paused && running
-        NumberAnimation { id: xAnimation; target: owningEntity; property: "x"; duration: positionAnimation.segmentDuration }
-        NumberAnimation { id: yAnimation; target: owningEntity; property: "y"; duration: positionAnimation.segmentDuration }
+        NumberAnimation { id: xAnimation; target: pathMovement.owningEntity; property: "x"; duration: positionAnimation.segmentDuration }
+        NumberAnimation { id: yAnimation; target: pathMovement.owningEntity; property: "y"; duration: positionAnimation.segmentDuration }
         onFinished: pathMovement.__arrive()
     }
 
     RotationAnimation {
         id: rotationAnimation
-        target: owningEntity
+        target: pathMovement.owningEntity
         property: "rotation"
         direction: RotationAnimation.Shortest
-        duration: rotationAnimationDuration
+        duration: pathMovement.rotationAnimationDuration
         paused: pathMovement.paused && running
     }
 

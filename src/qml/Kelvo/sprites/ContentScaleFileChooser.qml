@@ -58,7 +58,11 @@ ContentScaleFactorObject {
     }
 
     onFilenameChanged: modifyFilenameBasedOnSceneScale(filename)
-    onContentScaleFactorBecameValid: modifyFilenameBasedOnSceneScale(filename)
+    // A chooser that has no file yet waits for one quietly.
+    onContentScaleFactorBecameValid: {
+        if (String(filename) !== "")
+            modifyFilenameBasedOnSceneScale(filename)
+    }
     onScaleImageSuffixListChanged: {
         if (String(filename) !== "" && __scaleFactorValid())
             modifyFilenameBasedOnSceneScale(filename)
