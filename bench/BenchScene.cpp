@@ -45,7 +45,13 @@ QList<BenchScene> BenchScene::catalog()
 {
     QList<BenchScene> scenes;
     // sprites-1000 has no ratio goal of its own; it shows where the fixed costs of a frame lie.
-    scenes << sprites(1000, -1) << sprites(10000, 0.8) << sprites(50000, 0.8);
+    scenes << sprites(1000, -1) << sprites(10000, 1.0) << sprites(50000, 1.0);
+
+    // 2x2 pictures: so little to fill that the CPU side of a frame dominates, as it does on a real GPU.
+    BenchScene cpu = sprites(50000, 0.8);
+    cpu.name = QStringLiteral("sprites-cpu-50000");
+    cpu.document = cpu.name + QStringLiteral(".qml");
+    scenes << cpu;
 
     BenchScene rectsText;
     rectsText.name = QStringLiteral("rects-text");
