@@ -7,7 +7,7 @@ GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Uni
 XRUN      := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1920x1080x24")
 DEMO      ?= examples/balls
 
-.PHONY: all deps build test check-asan lint demo bench clean
+.PHONY: all deps build test check-asan lint package demo bench clean
 
 all: build
 
@@ -26,6 +26,10 @@ check-asan: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		$(XRUN) ctest --output-on-failure -j $(JOBS) -LE no-asan
+
+# A Debian package of the installed tree, in $(BUILD)/: sudo apt install ./$(BUILD)/kelvo_*.deb
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 lint: build
 	bash scripts/lint-qml.sh $(BUILD)

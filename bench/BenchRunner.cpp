@@ -117,6 +117,13 @@ QString BenchRunner::documentPath(const BenchScene &scene) const
     return QDir(m_options.scenesDirectory()).absoluteFilePath(scene.document);
 }
 
+QString BenchRunner::peerDocumentPath(const BenchScene &scene) const
+{
+    if (scene.peerDocument.isEmpty())
+        return documentPath(scene);
+    return QDir(m_options.scenesDirectory()).absoluteFilePath(scene.peerDocument);
+}
+
 int BenchRunner::measuredFrames(const BenchScene &scene) const
 {
     return m_options.frames() > 0 ? m_options.frames() : scene.frames;
@@ -131,12 +138,12 @@ bool BenchRunner::withinBudget(MeasuredSide &side, int round) const
     return within;
 }
 
-void BenchRunner::warmUp(const std::function<void()> &frame) const
+void BenchRunner::warmUp(const std::function<void()> &frame, int minimumFrames) const
 {
     // A quarter of the budget at most, but a frame at least: the first frame builds what later ones reuse.
     QElapsedTimer clock;
     clock.start();
-    for (int i = 0; i < m_options.warmupFrames(); ++i) {
+    for (int i = 0; i < qMax(m_options.warmupFrames(), minimumFrames); ++i) {
         if (i > 0 && double(clock.elapsed()) / 1000 > m_options.sideBudgetSeconds() / 4)
             return;
         frame();
@@ -184,11 +191,11 @@ SceneResult BenchRunner::runFrames(const BenchScene &scene)
             kelvo.tickFrame();
     };
     if (kelvoRuns)
-        warmUp(kelvoStep);
+        warmUp(kelvoStep, scene.warmupFrames);
     result.kelvo.peakMemoryKiB = peakGrowthSince(memoryStart);
 
     memoryStart = beginPeak();
-    QuickPeer peer(document, m_options.windowSize());
+    QuickPeer peer(peerDocumentPath(scene), m_options.windowSize());
     if (!peer.start())
         return failed(result, peer.error());
     SceneAnimator peerMotion(scene.motion, peer.root(), motionSeed);
@@ -200,7 +207,7 @@ SceneResult BenchRunner::runFrames(const BenchScene &scene)
         else
             peer.syncFrame();
     };
-    warmUp(peerStep);
+    warmUp(peerStep, scene.warmupFrames);
     result.peer.peakMemoryKiB = peakGrowthSince(memoryStart);
 
     if (scene.motion != SceneAnimator::Still && (kelvoMotion.itemCount() == 0 || peerMotion.itemCount() == 0))

@@ -26,13 +26,14 @@ private:
     SceneResult runPhysics(const BenchScene &scene);
     SceneResult runStartup(const BenchScene &scene);
     QString documentPath(const BenchScene &scene) const;
+    QString peerDocumentPath(const BenchScene &scene) const;
     int measuredFrames(const BenchScene &scene) const;
     // Frames a side runs in turn `round`: the measured frames split as evenly as they go.
     int share(int frames, int round) const;
     // Whether the side may measure another frame in turn `round`: each turn has its part of the
     // budget. Marks the side as cut short when not.
     bool withinBudget(MeasuredSide &side, int round) const;
-    void warmUp(const std::function<void()> &frame) const;
+    void warmUp(const std::function<void()> &frame, int minimumFrames) const;
     static void record(const MeasuredSide &side, SideResult *into, const QString &label, SceneResult *result);
 
     BenchOptions m_options;

@@ -14,6 +14,22 @@ BenchScene sprites(int count, double goalRatio)
     return scene;
 }
 
+// Living particles of one picture, against Qt Quick Particles drawing the same effect.
+BenchScene particles(int count)
+{
+    BenchScene scene;
+    scene.name = QStringLiteral("particles-%1").arg(count);
+    scene.document = scene.name + QStringLiteral(".qml");
+    scene.peerDocument = scene.name + QStringLiteral("-peer.qml");
+    // The effect's particles live one second: the engine's side is full after 60 frames of 1/60 s.
+    scene.warmupFrames = 90;
+    scene.drawnItems = count * 9 / 10;
+    scene.goalRatio = 1.0;
+    // One system, one texture.
+    scene.goalDrawCalls = 1;
+    return scene;
+}
+
 BenchScene bridge(int count)
 {
     BenchScene scene;
@@ -51,6 +67,7 @@ QList<BenchScene> BenchScene::catalog()
     scenes << canvas;
 
     scenes << bridge(1000) << bridge(10000);
+    scenes << particles(10000) << particles(50000);
 
     BenchScene physics;
     physics.name = QStringLiteral("physics-1000");
@@ -74,7 +91,7 @@ QString BenchScene::peer() const
 {
     switch (kind) {
     case Drawing:
-        return QStringLiteral("Qt Quick OpenGL renderer");
+        return peerDocument.isEmpty() ? QStringLiteral("Qt Quick OpenGL renderer") : QStringLiteral("Qt Quick Particles");
     case Synchronisation:
         return QStringLiteral("Qt Quick polish+sync");
     case Physics:

@@ -21,9 +21,11 @@ public:
 
     QString name;
     QString document; // file name in the scenes folder
+    QString peerDocument; // the peer's own document where the two cannot share one; empty: `document`
     Kind kind = Drawing;
     SceneAnimator::Motion motion = SceneAnimator::Still;
     int frames = 300;          // measured frames (steps, process starts) per side
+    int warmupFrames = 0;      // at least this many warm-up frames, whatever the options say
     int drawnItems = 0;        // quads a frame needs at least for the scene to count as drawn by Kelvo
     double goalRatio = 1.0;    // at most; negative: no goal
     int goalDrawCalls = -1;    // exactly, where there is a goal

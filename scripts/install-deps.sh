@@ -15,6 +15,8 @@ packages=(
   qt6-websockets-dev
   libqt6sql6-psql
   postgresql
+  qt6-sensors-dev
+  zlib1g-dev
   libgl-dev libegl-dev libgles-dev libgl1-mesa-dri
   xvfb xauth fonts-dejavu-core
   sqlite3 jq zip unzip python3
@@ -24,6 +26,8 @@ packages=(
   gstreamer1.0-plugins-good
   gstreamer1.0-libav
   ffmpeg
+  dpkg-dev
+  file
 )
 
 missing=()

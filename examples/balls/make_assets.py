@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws and synthesises the balls game's assets into qml/assets: the sky and the ground, balls in four
+"""Draws and synthesises the balls game's assets into qml/assets: the sky, a cloud and the ground, balls in four
 colours, the throw button, the crate, the music switch, a bounce sound and a short music loop.
 
 Pictures are drawn at twice the game's logical size, so they stay sharp in a 960x640 window. Everything is
@@ -109,13 +109,6 @@ def sky():
             d = math.hypot(x + 0.5 - sx, y + 0.5 - sy)
             blend(img, x, y, (255, 244, 200, 255), clamp(1 - d / 88) ** 2 * 0.6)
     fill_shape(img, *circle(sx, sy, 34), solid((255, 236, 150, 255)))
-    # Clouds: clusters of circles with a flat bottom.
-    for cx, cy, size in ((90, 60, 1.0), (250, 40, 0.8), (330, 100, 0.6)):
-        cx, cy = cx * SCALE, cy * SCALE
-        for dx, dy, r in ((-34, 6, 20), (-10, -8, 28), (20, -2, 24), (44, 8, 16), (0, 10, 22)):
-            box, distance = circle(cx + dx * size * SCALE / 2, cy + dy * size * SCALE / 2, r * size * SCALE / 2)
-            fill_shape(img, box, distance, lambda x, y: mix((255, 255, 255, 235), (226, 236, 248, 235),
-                                                            clamp((y - cy) / (20 * SCALE))))
     # Two rows of hills, the far one paler.
     for colour, base, amplitude, waves, phase in (((146, 196, 140, 255), 250, 26, 2.3, 0.4),
                                                   ((98, 170, 92, 255), 272, 18, 3.1, 1.9)):
@@ -123,6 +116,18 @@ def sky():
             top_y = (base + amplitude * math.sin(x / w * waves * math.pi * 2 + phase)) * SCALE
             for y in range(int(top_y), h):
                 blend(img, x, y, colour, clamp(y + 1 - top_y))
+    return img
+
+
+def cloud():
+    """One cloud, a cluster of circles with a flat bottom, 80x40 logical pixels; the game drifts it over the sky."""
+    w, h = 80 * SCALE, 40 * SCALE
+    img = canvas(w, h)
+    cx, cy = w / 2, 22 * SCALE
+    for dx, dy, r in ((-34, 6, 20), (-10, -8, 28), (20, -2, 24), (44, 8, 16), (0, 10, 22)):
+        box, distance = circle(cx + dx * SCALE / 2, cy + dy * SCALE / 2, r * SCALE / 2)
+        fill_shape(img, box, distance, lambda x, y: mix((255, 255, 255, 235), (226, 236, 248, 235),
+                                                        clamp((y - cy) / (20 * SCALE))))
     return img
 
 
@@ -232,6 +237,18 @@ def music_switch(on):
 
 # --- sounds: 16-bit mono WAV ---
 
+def particle():
+    """A soft white dot that particle effects tint and scale."""
+    size = 16 * SCALE
+    img = canvas(size, size)
+    centre = (size - 1) / 2
+    for y in range(size):
+        for x in range(size):
+            falloff = clamp(1 - math.hypot(x - centre, y - centre) / (size / 2))
+            img[y][x] = (255, 255, 255, int(255 * falloff * falloff))
+    return img
+
+
 def write_wav(name, rate, samples):
     with wave.open(os.path.join(HERE, name), "wb") as out:
         out.setnchannels(1)
@@ -287,6 +304,7 @@ def music_loop():
 def main():
     os.makedirs(HERE, exist_ok=True)
     write_png("sky.png", sky())
+    write_png("cloud.png", cloud())
     write_png("ground.png", ground())
     for name, colour in BALL_COLOURS.items():
         write_png("ball_%s.png" % name, ball(colour))
@@ -294,6 +312,7 @@ def main():
     write_png("crate.png", crate())
     write_png("music_on.png", music_switch(True))
     write_png("music_off.png", music_switch(False))
+    write_png("particle.png", particle())
     write_wav("bounce.wav", *bounce_sound())
     write_wav("music.wav", *music_loop())
 

@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
-"""Draws the example's pictures: a walking hero packed into a JSON sheet (trimmed frames, every
-second one stored turned a quarter clockwise) and a bouncing slime as a strip of equal frames."""
+"""Draws the example's pictures, each at three resolutions: -sd (the logical size), -hd (twice) and -hd2 (four
+times), so that the game picks the one of the screen's content scale. A walking hero packed into a JSON sheet
+(trimmed frames, every second one stored turned a quarter clockwise), a bouncing slime as a strip of equal
+frames, a sun, and two endless background layers (far mountains, near hills)."""
 import json
+import math
 import os
 import struct
 import zlib
 
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "qml", "assets")
 FRAME = 32
+RESOLUTIONS = [("-sd", 1), ("-hd", 2), ("-hd2", 4)]
 
 
 def blank(w, h):
@@ -45,6 +49,37 @@ def slime(step):
     return img
 
 
+def sun(k):
+    size = 48 * k
+    img = blank(size, size)
+    c = size / 2
+    for y in range(size):
+        for x in range(size):
+            d = math.hypot(x + 0.5 - c, y + 0.5 - c) / k
+            if d < 14:
+                img[y][x] = (255, 220, 80, 255)
+            elif d < 22 and int(math.degrees(math.atan2(y - c, x - c)) // 15) % 2 == 0:
+                img[y][x] = (255, 180, 60, 255)
+    return img
+
+
+def ridge(k, width, height, colour, peaks, seed):
+    """A layer of hills whose outline repeats across its width, so copies side by side join seamlessly."""
+    w, h = width * k, height * k
+    img = blank(w, h)
+    for x in range(w):
+        t = x / w * 2 * math.pi
+        top = height * (0.45 + 0.25 * math.sin(peaks * t + seed) + 0.1 * math.sin(3 * peaks * t + 2 * seed))
+        for y in range(int(top * k), h):
+            shade = 1 - 0.25 * (y / h)
+            img[y][x] = (int(colour[0] * shade), int(colour[1] * shade), int(colour[2] * shade), 255)
+    return img
+
+
+def scaled(img, k):
+    return [[p for p in row for _ in range(k)] for row in img for _ in range(k)]
+
+
 def bounding_box(img):
     xs = [x for row in img for x, p in enumerate(row) if p[3]]
     ys = [y for y, row in enumerate(img) for p in row if p[3]]
@@ -78,12 +113,11 @@ def write_png(path, img):
                   + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
-def main():
-    os.makedirs(HERE, exist_ok=True)
-    sheet = blank(128, 32)
+def hero_sheet(suffix, k):
+    sheet = blank(128 * k, 32 * k)
     frames, cursor = {}, 0
     for step in range(4):
-        picture = hero(step)
+        picture = scaled(hero(step), k)
         x, y, w, h = bounding_box(picture)
         stored = crop(picture, x, y, w, h)
         rotated = step % 2 == 1
@@ -95,17 +129,27 @@ def main():
             "rotated": rotated,
             "trimmed": True,
             "spriteSourceSize": {"x": x, "y": y, "w": w, "h": h},
-            "sourceSize": {"w": FRAME, "h": FRAME},
+            "sourceSize": {"w": FRAME * k, "h": FRAME * k},
         }
-        cursor += len(stored[0]) + 1
-    write_png(os.path.join(HERE, "hero.png"), sheet)
-    with open(os.path.join(HERE, "hero.json"), "w") as out:
-        json.dump({"frames": frames, "meta": {"image": "hero.png", "format": "RGBA8888", "size": {"w": 128, "h": 32}}},
+        cursor += len(stored[0]) + k
+    write_png(os.path.join(HERE, "hero%s.png" % suffix), sheet)
+    with open(os.path.join(HERE, "hero%s.json" % suffix), "w") as out:
+        json.dump({"frames": frames,
+                   "meta": {"image": "hero%s.png" % suffix, "format": "RGBA8888", "size": {"w": 128 * k, "h": 32 * k}}},
                   out, indent=2)
-    strip = blank(FRAME * 4, FRAME)
-    for step in range(4):
-        paste(strip, slime(step), step * FRAME, 0)
-    write_png(os.path.join(HERE, "slime.png"), strip)
+
+
+def main():
+    os.makedirs(HERE, exist_ok=True)
+    for suffix, k in RESOLUTIONS:
+        hero_sheet(suffix, k)
+        strip = blank(FRAME * 4, FRAME)
+        for step in range(4):
+            paste(strip, slime(step), step * FRAME, 0)
+        write_png(os.path.join(HERE, "slime%s.png" % suffix), scaled(strip, k))
+        write_png(os.path.join(HERE, "sun%s.png" % suffix), sun(k))
+        write_png(os.path.join(HERE, "mountains%s.png" % suffix), ridge(k, 480, 190, (110, 120, 170), 3, 0.5))
+        write_png(os.path.join(HERE, "hills%s.png" % suffix), ridge(k, 480, 90, (70, 150, 80), 2, 1.3))
 
 
 if __name__ == "__main__":

@@ -6,6 +6,8 @@
 #include "bridge/EngineWrapper.h"
 #include "engine/Director.h"
 #include "frame/FrameAnimationDriver.h"
+#include "network/DesktopFacebook.h"
+#include "particles/EngineParticleManager.h"
 #include "services/KelvoFileUtils.h"
 #include "services/NativeUtils.h"
 #include "services/System.h"
@@ -20,6 +22,8 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+
+#include <algorithm>
 #include <QtQml>
 #include <clocale>
 
@@ -88,9 +92,26 @@ void KelvoApplication::construct()
     applyConfiguration();
 }
 
+QString KelvoApplication::folderNameForTitle(const QString &title)
+{
+    QString name = title;
+    for (QChar &c : name) {
+        if (c == u'/' || c == u'\\' || c.unicode() < 0x20)
+            c = u'_';
+    }
+    if (!name.isEmpty() && std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c == u'.'; }))
+        name.fill(u'_');
+    return name;
+}
+
 void KelvoApplication::applyConfiguration()
 {
-    QCoreApplication::setApplicationName(m_system->getConfigValue(QStringLiteral("title")).toString());
+    const QString title = m_system->getConfigValue(QStringLiteral("title")).toString();
+    const QString folderName = folderNameForTitle(title);
+    if (folderName != title)
+        qWarning().noquote() << "KelvoApplication: WARNING: the title" << title
+                             << "cannot name the data folders, using" << folderName;
+    QCoreApplication::setApplicationName(folderName);
     QCoreApplication::setOrganizationDomain(m_system->getConfigValue(QStringLiteral("identifier")).toString());
     QCoreApplication::setApplicationVersion(m_system->getConfigValue(QStringLiteral("versionname")).toString());
 }
@@ -110,6 +131,7 @@ void KelvoApplication::init()
 
     connect(m_view, &QmlApplicationViewer::sceneResized, this, &KelvoApplication::sceneResized);
     connect(m_view->engine(), &QQmlEngine::quit, this, &KelvoApplication::quitApp);
+    connect(m_view->engine(), &QQmlEngine::exit, this, &KelvoApplication::exitApp);
 
     QQmlContext *context = m_view->rootContext();
     m_fileUtils = new KelvoFileUtils(this);
@@ -117,6 +139,7 @@ void KelvoApplication::init()
     context->setContextProperty(QStringLiteral("KelvoApplication"), this);
     m_nativeUtils = new NativeUtils(m_view->engine(), this);
     context->setContextProperty(QStringLiteral("nativeUtils"), m_nativeUtils);
+    context->setContextProperty(QStringLiteral("facebook"), new DesktopFacebook(this));
 
     m_view->setOrientation(QmlApplicationViewer::ScreenOrientation(m_system->screenOrientation()));
     setEngineRendererEnabled(true);
@@ -206,6 +229,7 @@ int KelvoApplication::startApplication()
 
     m_engineApp = std::make_unique<KelvoEngineApp>();
     m_engineWrapper = new EngineWrapper(*m_view, this);
+    m_engineWrapper->addNodeManager(new EngineParticleManager(*m_engineWrapper, m_engineWrapper));
     m_engineApp->setWrapper(m_engineWrapper);
     m_engineApp->setView(m_view);
     m_engineApp->setAnimationDriver(m_animationDriver);
@@ -340,6 +364,12 @@ bool KelvoApplication::reshape(QSize size)
     if (m_engineRendererEnabled && m_engineWrapper)
         m_engineWrapper->windowSizeChanged();
     return true;
+}
+
+void KelvoApplication::exitApp(int code)
+{
+    m_exitCode = code;
+    quitApp();
 }
 
 void KelvoApplication::quitApp()

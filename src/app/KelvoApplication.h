@@ -25,6 +25,11 @@ public:
     // Sets the process environment Qt reads once, when the application object is made; call it
     // before the QApplication exists.
     static void prepareEnvironment();
+    // The status a document asked for with Qt.exit(code); 0 otherwise.
+    int exitCode() const { return m_exitCode; }
+    // The application name for a game title: it names the game's data and cache folders, so a
+    // title cannot lead them out of the user's data location ("/", "\\", a name of dots).
+    static QString folderNameForTitle(const QString &title);
     static std::unique_ptr<QApplication> createApplication(int &argc, char **argv);
 
     // The viewer exists before Kelvo installs its animation clock; it must never have been shown,
@@ -49,6 +54,9 @@ public:
     void setQmlRendererEnabled(bool enabled);
     void setEngineRendererEnabled(bool enabled);
 
+    // The main document as the view loads it.
+    QUrl mainDocumentUrl() const;
+
 public Q_SLOTS:
     int startApplication();
     void loadQmlFile();
@@ -56,6 +64,8 @@ public Q_SLOTS:
     void updateWindowSize(QSize size);
     bool reshape(QSize size);
     void quitApp();
+    // Qt.exit(code) from a document: ends the game with that status.
+    void exitApp(int code);
 
 private:
     void construct();
@@ -68,7 +78,6 @@ private:
     QObject *findGameWindowItem() const;
     void announceValidContentScaleFactor(QObject *gameWindow);
     void resizeEngineTo(const QSize &size);
-    QUrl mainDocumentUrl() const;
 
     std::unique_ptr<QApplication> m_ownedCoreApplication;
     QString m_mainQmlFileName;
@@ -83,4 +92,5 @@ private:
     bool m_engineRendererEnabled = false;
     bool m_qmlRendererEnabled = false;
     bool m_started = false;
+    int m_exitCode = 0;
 };

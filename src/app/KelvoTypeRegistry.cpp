@@ -7,23 +7,33 @@
 #include "audio/Audio.h"
 #include "audio/SoundEffect.h"
 #include "bridge/ChildrenInitialisationObserver.h"
+#include "bridge/ClippingItem.h"
 #include "bridge/EngineNodeItem.h"
 #include "bridge/EngineWrapper.h"
 #include "bridge/EntityDeclarative.h"
+#include "bridge/ParallaxItem.h"
+#include "bridge/PolygonItem.h"
 #include "bridge/ScenePositionObserver.h"
 #include "bridge/SimpleImage.h"
 #include "bridge/SpriteBatchContainerItem.h"
 #include "bridge/SpriteImageItem.h"
 #include "bridge/SpriteItem.h"
+#include "bridge/TypeWriterItem.h"
 #include "bridge/VisualItemPropertyObserver.h"
 #include "frame/KelvoScheduler.h"
+#include "ai/MovementAnimation.h"
+#include "ai/SteerToPointBehavior.h"
+#include "gui/KelvoRangeModel.h"
 #include "input/AccelerometerItem.h"
 #include "input/AccelerometerReading.h"
 #include "input/MultiTouch.h"
 #include "input/MultiTouchArea.h"
 #include "input/MultiTouchEvent.h"
 #include "input/TextInputItem.h"
+#include "network/DesktopFacebook.h"
 #include "network/GameNetworkCipher.h"
+#include "particles/ParticleItem.h"
+#include "particles/ParticleSystem.h"
 #include "physics/Box2DPlugin.h"
 #include "physics/Box2DWorld.h"
 #include "services/KelvoFileUtils.h"
@@ -59,7 +69,11 @@ void KelvoTypeRegistry::registerAll()
     registerServiceTypes();
     registerMediaTypes();
     registerInputTypes();
+    registerMovementTypes();
     registerNetworkTypes();
+    registerParticleTypes();
+    registerVisualItemTypes();
+    registerGuiTypes();
 }
 
 QList<KelvoTypeRegistry::ContextProperty> KelvoTypeRegistry::contextProperties()
@@ -69,6 +83,7 @@ QList<KelvoTypeRegistry::ContextProperty> KelvoTypeRegistry::contextProperties()
         {QStringLiteral("engineWrapper"), QMetaType::fromType<EngineWrapper *>()},
         {QStringLiteral("kelvoScheduler"), QMetaType::fromType<KelvoScheduler *>()},
         {QStringLiteral("fileUtils"), QMetaType::fromType<KelvoFileUtils *>()},
+        {QStringLiteral("nativeUtils"), QMetaType::fromType<NativeUtils *>()},
         {QStringLiteral("translation"), QMetaType::fromType<KelvoTranslation *>()},
         {QStringLiteral("KelvoApplication"), QMetaType::fromType<KelvoApplication *>()},
         {QStringLiteral("declarativeView"), QMetaType::fromType<FpsQMLViewer *>()},
@@ -77,6 +92,8 @@ QList<KelvoTypeRegistry::ContextProperty> KelvoTypeRegistry::contextProperties()
         {QStringLiteral("avgFps"), QMetaType::fromType<int>()},
         {QStringLiteral("paintFps"), QMetaType::fromType<QVariant>()},
         {QStringLiteral("contentScaleFactorValid"), QMetaType::fromType<bool>()},
+        {QStringLiteral("facebook"), QMetaType::fromType<DesktopFacebook *>()},
+        {QStringLiteral("nativeUtils"), QMetaType::fromType<NativeUtils *>()},
     };
 }
 
@@ -125,6 +142,14 @@ void KelvoTypeRegistry::registerAudioTypes()
     qmlRegisterType<SoundEffect>(moduleUri, 1, 0, "SoundEffect");
 }
 
+void KelvoTypeRegistry::registerVisualItemTypes()
+{
+    qmlRegisterType<ClippingItem>(moduleUri, 1, 0, "Clipping");
+    qmlRegisterType<PolygonItem>(moduleUri, 1, 0, "PolygonItem");
+    qmlRegisterType<ParallaxItem>(moduleUri, 1, 0, "ParallaxItem");
+    qmlRegisterType<TypeWriterItem>(moduleUri, 1, 0, "TypeWriterItem");
+}
+
 void KelvoTypeRegistry::registerServiceTypes()
 {
     qmlRegisterUncreatableType<NativeUtils>(moduleUri, 1, 0, "NativeUtils", singletonMessage("NativeUtils"));
@@ -152,4 +177,22 @@ void KelvoTypeRegistry::registerInputTypes()
 void KelvoTypeRegistry::registerNetworkTypes()
 {
     qmlRegisterType<GameNetworkCipher>(moduleUri, 1, 0, "GameNetworkCipher");
+    qmlRegisterUncreatableType<DesktopFacebook>(moduleUri, 1, 0, "DesktopFacebook", singletonMessage("DesktopFacebook"));
+}
+
+void KelvoTypeRegistry::registerMovementTypes()
+{
+    qmlRegisterType<MovementAnimation>(moduleUri, 1, 0, "MovementAnimation");
+    qmlRegisterType<SteerToPointBehavior>(moduleUri, 1, 0, "MoveToPointHelper");
+}
+
+void KelvoTypeRegistry::registerParticleTypes()
+{
+    qmlRegisterType<ParticleItem>(moduleUri, 1, 0, "Particle");
+    qmlRegisterType<ParticleSystem>(moduleUri, 1, 0, "ParticleSystem");
+}
+
+void KelvoTypeRegistry::registerGuiTypes()
+{
+    qmlRegisterType<KelvoRangeModel>(moduleUri, 1, 0, "RangeModel");
 }

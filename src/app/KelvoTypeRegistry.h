@@ -35,6 +35,13 @@ public:
     static void registerMediaTypes();
     // Touch gestures, the accelerometer and text input.
     static void registerInputTypes();
+    // Movement and steering.
+    static void registerMovementTypes();
     // The native helpers of the game network client.
     static void registerNetworkTypes();
+    static void registerParticleTypes();
+    // Clipping, polygons, parallax layers and the typewriter.
+    static void registerVisualItemTypes();
+    // The range model the GUI widgets rest on.
+    static void registerGuiTypes();
 };

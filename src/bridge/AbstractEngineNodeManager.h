@@ -34,6 +34,7 @@ public:
     bool existsNode(QObject *item) const;
 
     static engine::NodePtr createPlainNode();
+    static qreal effectiveOpacity(const QQuickItem *item);
     // The item's top-left corner in its parent item's coordinates, y negated for the engine.
     static QPointF enginePositionForItem(const QQuickItem *item);
     static int zOrderForItem(const QObject *item);
@@ -68,7 +69,6 @@ protected:
     void insertNodeWithObjectAsKey(QObject *item, const engine::NodePtr &node);
     void connectOpacityChangedSignals(QQuickItem *item);
     // The item's opacity times its ancestors'.
-    static qreal effectiveOpacity(const QQuickItem *item);
     // Gives `drawn` the item's effective opacity and hides `base` while the item is all but transparent,
     // so it costs no drawing.
     static void applyEffectiveOpacity(const QQuickItem *item, engine::Node *base, engine::Node *drawn);

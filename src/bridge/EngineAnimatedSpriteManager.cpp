@@ -135,6 +135,7 @@ void EngineAnimatedSpriteManager::connectSpriteSignals(QObject *spriteItem)
     relay->connectNotifySignal("source", [this, spriteItem] { sourceChanged(spriteItem); });
     relay->connectSignalNamed("spriteSheetFilenameHasChanged", [this, spriteItem] { sourceChanged(spriteItem); });
     relay->connectNotifySignal("running", [this, spriteItem] { spriteRunningChanged(spriteItem); });
+    relay->connectSignalNamed("animationRestarted", [this, spriteItem] { restartSpriteAnimation(spriteItem); });
     relay->connectNotifySignal("frameWidth", [this, spriteItem] { frameWidthChanged(spriteItem); });
     relay->connectNotifySignal("frameHeight", [this, spriteItem] { frameHeightChanged(spriteItem); });
     relay->connectNotifySignal("frameX", [this, spriteItem] { frameXChanged(spriteItem); });
@@ -316,9 +317,18 @@ engine::SpriteFramePtr EngineAnimatedSpriteManager::createSpriteFrameFromFrameNa
         return {};
     const QVariantMap sheet = getJsonFileContentFromUrl(urlProperty(sequence, "modifiedSpriteSheetFilename"), sequence);
     const QString key = sequence->property("filename").toUrl().toString() + frameName;
+    const engine::SpriteBatchNodePtr batch = batchNodesByImage.value(
+        EngineWrapper::getPlatformUrlString(urlProperty(sequence, "spriteSheetSourceForJsonFile")));
+    if (!batch)
+        return {};
     engine::SpriteFrameCache &cache = engine::Director::instance().spriteFrameCache();
-    if (cache.contains(key))
-        return cache.spriteFrameByName(key);
+    // A frame cached for a texture that was purged or loaded anew would draw the old picture, or none.
+    if (cache.contains(key)) {
+        engine::SpriteFramePtr cached = cache.spriteFrameByName(key);
+        if (cached && cached->texture() == batch->texture())
+            return cached;
+        cache.removeSpriteFrameByName(key);
+    }
 
     const QVariantMap record = sheet.value(QStringLiteral("frames")).toMap().value(frameName).toMap();
     if (record.isEmpty()) {
@@ -339,10 +349,6 @@ engine::SpriteFramePtr EngineAnimatedSpriteManager::createSpriteFrameFromFrameNa
                         sourceSize.height() / 2 - spriteSource.height() / 2 - spriteSource.y());
     }
 
-    const engine::SpriteBatchNodePtr batch = batchNodesByImage.value(
-        EngineWrapper::getPlatformUrlString(urlProperty(sequence, "spriteSheetSourceForJsonFile")));
-    if (!batch)
-        return {};
     // The sheet gives a rotated frame's size as shown; it lies on its side in the sheet.
     const QRectF inSheet(frame.x(), frame.y(), rotated ? frame.height() : frame.width(),
                          rotated ? frame.width() : frame.height());
@@ -493,6 +499,17 @@ void EngineAnimatedSpriteManager::resumeSpriteAnimationOrRestart(QObject *sprite
     const auto stored = animationActions.constFind(spriteItem);
     if (stored != animationActions.cend() && !node->actionByTag(animationActionTag))
         node->runAction(stored->action);
+}
+
+// Running again after a pause resumes where the animation stood; a restart begins at its first frame, also
+// for a looping animation whose action never ended.
+void EngineAnimatedSpriteManager::restartSpriteAnimation(QObject *spriteItem)
+{
+    const engine::NodePtr node = getNodeFromObject(spriteItem);
+    if (!node || node->tag() != sheetSpriteTag)
+        return;
+    node->stopActionByTag(animationActionTag);
+    resumeSpriteAnimationOrRestart(spriteItem, node.get(), spriteItem->property("running").toBool());
 }
 
 void EngineAnimatedSpriteManager::updateActiveAnimation(QObject *sequence)

@@ -51,6 +51,7 @@ public:
     void sourceChanged(QObject *spriteItem) override;
     void updateActiveAnimation(QObject *sequence);
     void modifiedSpriteSheetFilenameChanged(QObject *sequence);
+    void restartSpriteAnimation(QObject *spriteItem);
     void spriteRunningChanged(QObject *spriteItem);
     void frameXChanged(QObject *spriteItem);
     void frameYChanged(QObject *spriteItem);

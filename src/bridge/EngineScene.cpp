@@ -2,6 +2,7 @@
 
 #include "bridge/EngineWrapper.h"
 #include "engine/Director.h"
+#include "engine/FrameProfiler.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -68,19 +69,26 @@ void EngineScene::update(float dt)
     // A game that quits while its events run ends the director, which lets go of this layer.
     const engine::NodePtr keepAlive = shared_from_this();
     // Events first, so that animations and timers started by them take part in this frame's step.
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    {
+        const engine::ProfileScope events(engine::FramePart::Events);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
     if (!isRunning())
         return;
-    if (m_animationDriver)
-        m_animationDriver->advanceFrame(dt);
-    // Qt Quick lays out positioners, layouts and text when it polishes, which it does only before it renders:
-    // the view never renders, so the frame does it.
-    if (m_view)
-        QQuickWindowPrivate::get(m_view)->polishItems();
+    {
+        const engine::ProfileScope scripts(engine::FramePart::ScriptsAndTimers);
+        if (m_animationDriver)
+            m_animationDriver->advanceFrame(dt);
+        // Qt Quick lays out positioners, layouts and text when it polishes, which it does only before it
+        // renders: the view never renders, so the frame does it.
+        if (m_view)
+            QQuickWindowPrivate::get(m_view)->polishItems();
+    }
     if (m_wrapper)
         m_wrapper->updateModifiedItemsForEngine(dt);
     if (m_frameListener)
         m_frameListener(dt);
+    const engine::ProfileScope deletions(engine::FramePart::Events);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -7,6 +7,7 @@
 #include "EngineSpriteManager.h"
 #include "EngineTextManager.h"
 #include "InputEventSender.h"
+#include "engine/FrameProfiler.h"
 #include "ItemClipFollower.h"
 #include "bridge/EngineScene.h"
 #include "engine/Director.h"
@@ -17,6 +18,7 @@
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QStyleHints>
+#include <QFileInfo>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
@@ -51,6 +53,14 @@ EngineWrapper::EngineWrapper(QQuickView &view, QObject *parent)
 
 EngineWrapper::~EngineWrapper() = default;
 
+void EngineWrapper::addNodeManager(AbstractEngineNodeManager *manager)
+{
+    manager->setParent(this);
+    manager->setEngineScene(rootLayer);
+    // Before the generic manager, which accepts every item.
+    managers.insert(qMax(0, int(managers.size()) - 1), manager);
+}
+
 void EngineWrapper::setTargetScene(EngineScene *layer)
 {
     rootLayer = layer;
@@ -70,6 +80,14 @@ void EngineWrapper::windowSizeChanged()
     for (AbstractEngineNodeManager *manager : std::as_const(managers)) {
         if (auto *sprites = qobject_cast<EngineAnimatedSpriteManager *>(manager))
             sprites->updateSpriteBatchNodePositionsForWindowSize();
+    }
+}
+
+void EngineWrapper::removeUnusedSpriteBatchNodes()
+{
+    for (AbstractEngineNodeManager *manager : std::as_const(managers)) {
+        if (auto *sprites = qobject_cast<EngineAnimatedSpriteManager *>(manager))
+            sprites->removeUnusedSpriteBatchNodes();
     }
 }
 
@@ -503,7 +521,11 @@ void EngineWrapper::updateItemScaleX(QQuickItem *item, qreal scaleX)
 void EngineWrapper::updateModifiedItemsForEngine(float dt)
 {
     publishFrameRate();
-    runScheduledUpdates(dt);
+    {
+        const engine::ProfileScope scheduled(engine::FramePart::ScheduledObjects);
+        runScheduledUpdates(dt);
+    }
+    const engine::ProfileScope mirroring(engine::FramePart::Mirroring);
     mirrorVisualTreeChanges();
     cullDelegatesOutsideItemViews();
     applyModifiedItems();
@@ -673,6 +695,11 @@ qreal EngineWrapper::getSceneContentScaleFactorForItem(QQuickItem *item)
 
 QString EngineWrapper::getPlatformUrlString(const QUrl &url)
 {
+    // A picture in the resource tree (the module's own skins, a game compiled into resources) is opened where
+    // it is; only a resource name that is not there falls back to its bare file name.
+    const QString path = KelvoFileUtils::stripSchemeFromUrl(url);
+    if (path.startsWith(QLatin1String(":/")) && QFileInfo::exists(path))
+        return path;
     return KelvoFileUtils::getFilenameWithoutSchemeAndResourcePath(url);
 }
 

@@ -74,6 +74,8 @@ public:
     // Keeps an existing node: an item is mirrored once.
     void setNodeFromObject(QQuickItem *item, const engine::NodePtr &node);
     const QList<AbstractEngineNodeManager *> &nodeManagers() const { return managers; }
+    // A manager of a subsystem above the bridge; the wrapper owns it.
+    void addNodeManager(AbstractEngineNodeManager *manager);
     KelvoScheduler *frameScheduler() const { return scheduler; }
     // The changes waiting for the next frame (inspection).
     const QHash<QObject *, ModificationData> &modifiedItemsQueue() const { return modifiedItems; }
@@ -108,6 +110,8 @@ public Q_SLOTS:
     void updateItemScaleX(QQuickItem *item, qreal scaleX);
     void updateItemPositionAndRotationImmediately(QQuickItem *item);
     void setKelvoContentScaleFactor(qreal factor);
+    // Drops the sprite-batch nodes that no longer draw a sprite (after many entities of a sheet are gone).
+    void removeUnusedSpriteBatchNodes();
     void setAppStarted(bool started) { appStarted = started; }
     bool getAppStarted() const { return appStarted; }
 

@@ -168,6 +168,7 @@ void Director::update(float dt)
     if (m_paused)
         return;
     // Actions first, so that per-frame updates see the nodes as this frame's actions left them.
+    const ProfileScope scope(FramePart::ScheduledObjects);
     m_actionManager.update(dt);
     m_scheduler.update(dt);
 }
@@ -178,6 +179,8 @@ void Director::drawScene(Renderer &renderer)
         m_runningScene->visit(renderer);
     if (m_statsLabel)
         m_statsLabel->visit(renderer);
+    if (Node *overlay = m_profiler.overlay(m_windowSize))
+        overlay->visit(renderer);
 }
 
 void Director::purgeCachedData()

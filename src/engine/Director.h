@@ -3,6 +3,7 @@
 #include "Accelerometer.h"
 #include "ActionManager.h"
 #include "Configuration.h"
+#include "FrameProfiler.h"
 #include "InputMethod.h"
 #include "KeypadDispatcher.h"
 #include "Label.h"
@@ -94,6 +95,7 @@ public:
     KeypadDispatcher &keypadDispatcher() { return m_keypadDispatcher; }
     Accelerometer &accelerometer() { return m_accelerometer; }
     InputMethod &inputMethod() { return m_inputMethod; }
+    FrameProfiler &profiler() { return m_profiler; }
     const InputMethod &inputMethod() const { return m_inputMethod; }
 
     // Drops all cached sprite frames and the textures nobody else holds (low memory, or on request).
@@ -103,6 +105,7 @@ private:
     friend class Node;
     friend class Layer;
     friend class TextFieldTTF;
+    friend class ProfileScope;
     // The shared instance if one exists; nodes dying after it (or during its destruction) use this.
     static Director *existingInstance();
     void measureFrame(float dt);
@@ -120,6 +123,7 @@ private:
     KeypadDispatcher m_keypadDispatcher;
     Accelerometer m_accelerometer;
     InputMethod m_inputMethod;
+    FrameProfiler m_profiler;
 
     QSizeF m_windowSize{480, 320};
     double m_animationInterval = 1.0 / 60;

@@ -52,7 +52,10 @@ struct Renderer::Impl
     {
         QPointer<QOpenGLContext> context;
         std::unique_ptr<ShaderProgram> program;
+        std::unique_ptr<ShaderProgram> pointProgram;
         QOpenGLBuffer vertexBuffer{QOpenGLBuffer::VertexBuffer};
+        QOpenGLBuffer pointBuffer{QOpenGLBuffer::VertexBuffer};
+        float maxPointSide = 0; // framebuffer pixels
         QOpenGLBuffer indexBuffer{QOpenGLBuffer::IndexBuffer};
         bool wideIndices = false;
         int indexedQuads = 0;
@@ -109,6 +112,14 @@ bool Renderer::Impl::ensureResources(QOpenGLContext *current)
 
     gl->vertexBuffer.create();
     gl->vertexBuffer.setUsagePattern(QOpenGLBuffer::DynamicDraw);
+    gl->pointProgram = ShaderProgram::createPointSprite();
+    if (gl->pointProgram) {
+        gl->pointBuffer.create();
+        gl->pointBuffer.setUsagePattern(QOpenGLBuffer::DynamicDraw);
+        GLfloat range[2] = {0, 0};
+        f->glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, range);
+        gl->maxPointSide = range[1];
+    }
     gl->indexBuffer.create();
     gl->wideIndices = !current->isOpenGLES() || current->hasExtension(QByteArrayLiteral("GL_OES_element_index_uint"));
     ensureIndexedQuads(initialIndexedQuads);
@@ -295,6 +306,11 @@ void Renderer::beginFrame(const QSize &framebufferSize, const QSizeF &logicalSiz
     projection.ortho(0.f, float(d->logicalSize.width()), 0.f, float(d->logicalSize.height()), -1024.f, 1024.f);
     d->gl->program->bind();
     d->gl->program->setProjection(projection);
+    if (d->gl->pointProgram) {
+        d->gl->pointProgram->bind();
+        d->gl->pointProgram->setProjection(projection);
+        d->gl->pointProgram->setPointScale(float(framebufferSize.width() / d->logicalSize.width()));
+    }
 }
 
 void Renderer::endFrame()
@@ -450,6 +466,49 @@ void Renderer::flush()
                       nullptr);
     ++m_drawCalls;
     d->vertices.clear();
+}
+
+float Renderer::maxPointSize() const
+{
+    if (!d->gl || !d->gl->pointProgram || d->logicalSize.isEmpty())
+        return 0;
+    return float(d->gl->maxPointSide * d->logicalSize.width() / d->framebufferSize.width());
+}
+
+void Renderer::drawPointSprites(Texture *texture, BlendFunc blend, const PointSprite *points, int count)
+{
+    if (!d->inFrame || count <= 0 || !d->gl->pointProgram)
+        return;
+    flush();
+    Texture *source = texture ? texture : d->white.get();
+    QOpenGLFunctions *f = d->f;
+    QOpenGLContext *context = QOpenGLContext::currentContext();
+    if (!context->isOpenGLES()) {
+        // Desktop GL takes the side from the shader, and a compatibility context gives point coordinates
+        // only with point sprites on; both are always so in OpenGL ES.
+        f->glEnable(0x8642); // GL_PROGRAM_POINT_SIZE
+        if (context->format().profile() != QSurfaceFormat::CoreProfile)
+            f->glEnable(0x8861); // GL_POINT_SPRITE
+    }
+    d->gl->pointProgram->bind();
+    d->gl->pointBuffer.bind();
+    d->gl->pointBuffer.allocate(points, int(size_t(count) * sizeof(PointSprite)));
+    const auto stride = GLsizei(sizeof(PointSprite));
+    f->glEnableVertexAttribArray(ShaderProgram::PositionAttribute);
+    f->glEnableVertexAttribArray(ShaderProgram::TexCoordAttribute);
+    f->glEnableVertexAttribArray(ShaderProgram::ColorAttribute);
+    f->glVertexAttribPointer(ShaderProgram::PositionAttribute, 2, GL_FLOAT, GL_FALSE, stride,
+                             reinterpret_cast<const void *>(offsetof(PointSprite, x)));
+    f->glVertexAttribPointer(ShaderProgram::TexCoordAttribute, 1, GL_FLOAT, GL_FALSE, stride,
+                             reinterpret_cast<const void *>(offsetof(PointSprite, size)));
+    f->glVertexAttribPointer(ShaderProgram::ColorAttribute, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                             reinterpret_cast<const void *>(offsetof(PointSprite, color)));
+    f->glActiveTexture(GL_TEXTURE0);
+    f->glBindTexture(GL_TEXTURE_2D, source->glTextureId());
+    d->applyBlend(blend);
+    f->glDrawArrays(GL_POINTS, 0, count);
+    ++m_drawCalls;
+    m_quads += count;
 }
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BlendFunc.h"
+#include "PointSprite.h"
 #include "Quad.h"
 
 #include <QOpenGLFunctions>
@@ -42,6 +43,11 @@ public:
     // A triangle list: `count` vertices, three per triangle (a trailing incomplete triangle is ignored).
     // `texture` null draws plain coloured triangles. Batched together with quads.
     void drawTriangles(Texture *texture, BlendFunc blend, const Vertex *vertices, int count);
+    // Square sprites of one texture as GL points, in one draw call, after what is batched so far. A point
+    // larger than maxPointSize() is clamped by GL: draw such sprites as quads.
+    void drawPointSprites(Texture *texture, BlendFunc blend, const PointSprite *points, int count);
+    // The largest point side in logical pixels the context draws; 0 before the first frame.
+    float maxPointSize() const;
 
     // Clipping regions in logical window coordinates (y up). Every push needs its popClip().
     void pushClip(const QRectF &logicalRect);

@@ -35,18 +35,55 @@ void main()
 }
 )";
 
+const char *const pointVertexSource = R"(
+attribute vec2 a_position;
+attribute float a_size;
+attribute vec4 a_color;
+uniform mat4 u_projection;
+uniform float u_pointScale;
+varying vec4 v_color;
+void main()
+{
+    v_color = a_color;
+    gl_PointSize = a_size * u_pointScale;
+    gl_Position = u_projection * vec4(a_position, 0.0, 1.0);
+}
+)";
+
+const char *const pointFragmentSource = R"(
+#ifdef GL_ES
+precision mediump float;
+#endif
+uniform sampler2D u_texture;
+varying vec4 v_color;
+void main()
+{
+    gl_FragColor = v_color * texture2D(u_texture, gl_PointCoord);
+}
+)";
+
 } // namespace
 
 std::unique_ptr<ShaderProgram> ShaderProgram::createTextureColor()
 {
+    return create(vertexSource, fragmentSource, "a_texCoord");
+}
+
+std::unique_ptr<ShaderProgram> ShaderProgram::createPointSprite()
+{
+    return create(pointVertexSource, pointFragmentSource, "a_size");
+}
+
+std::unique_ptr<ShaderProgram> ShaderProgram::create(const char *vertex, const char *fragment, const char *texCoordName)
+{
     auto program = std::make_unique<QOpenGLShaderProgram>();
-    if (!program->addShaderFromSourceCode(QOpenGLShader::Vertex, vertexSource)
-        || !program->addShaderFromSourceCode(QOpenGLShader::Fragment, fragmentSource)) {
+    if (!program->addShaderFromSourceCode(QOpenGLShader::Vertex, vertex)
+        || !program->addShaderFromSourceCode(QOpenGLShader::Fragment, fragment)) {
         qCritical().noquote() << "ShaderProgram: ERROR: the quad shader does not compile:" << program->log();
         return nullptr;
     }
     program->bindAttributeLocation("a_position", PositionAttribute);
-    program->bindAttributeLocation("a_texCoord", TexCoordAttribute);
+    program->bindAttributeLocation(texCoordName, TexCoordAttribute);
     program->bindAttributeLocation("a_color", ColorAttribute);
     if (!program->link()) {
         qCritical().noquote() << "ShaderProgram: ERROR: the quad shader does not link:" << program->log();
@@ -58,7 +95,8 @@ std::unique_ptr<ShaderProgram> ShaderProgram::createTextureColor()
 ShaderProgram::ShaderProgram(std::unique_ptr<QOpenGLShaderProgram> program)
     : m_program(std::move(program)),
       m_projectionLocation(m_program->uniformLocation("u_projection")),
-      m_textureLocation(m_program->uniformLocation("u_texture"))
+      m_textureLocation(m_program->uniformLocation("u_texture")),
+      m_pointScaleLocation(m_program->uniformLocation("u_pointScale"))
 {
 }
 
@@ -73,6 +111,11 @@ void ShaderProgram::bind()
 void ShaderProgram::setProjection(const QMatrix4x4 &projection)
 {
     m_program->setUniformValue(m_projectionLocation, projection);
+}
+
+void ShaderProgram::setPointScale(float scale)
+{
+    m_program->setUniformValue(m_pointScaleLocation, scale);
 }
 
 } // namespace engine

@@ -16,6 +16,8 @@ public:
 
     // Compiles and links in the current context; null (with the compiler's log) when that fails.
     static std::unique_ptr<ShaderProgram> createTextureColor();
+    // Point sprites: a position, a side (in the texture-coordinate attribute) and a colour per point.
+    static std::unique_ptr<ShaderProgram> createPointSprite();
     ~ShaderProgram();
 
     ShaderProgram(const ShaderProgram &) = delete;
@@ -23,13 +25,17 @@ public:
 
     void bind();
     void setProjection(const QMatrix4x4 &projection);
+    // Framebuffer pixels per logical pixel, for point sides.
+    void setPointScale(float scale);
 
 private:
     explicit ShaderProgram(std::unique_ptr<QOpenGLShaderProgram> program);
+    static std::unique_ptr<ShaderProgram> create(const char *vertex, const char *fragment, const char *texCoordName);
 
     std::unique_ptr<QOpenGLShaderProgram> m_program;
     int m_projectionLocation = -1;
     int m_textureLocation = -1;
+    int m_pointScaleLocation = -1;
 };
 
 } // namespace engine

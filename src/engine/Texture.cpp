@@ -210,6 +210,14 @@ void Texture::invalidateGlTexture()
     m_dirty = true;
 }
 
+void Texture::setRepeated(bool repeated)
+{
+    if (m_repeated == repeated)
+        return;
+    m_repeated = repeated;
+    m_dirty = true;
+}
+
 void Texture::upload()
 {
     QOpenGLContext *context = QOpenGLContext::currentContext();
@@ -226,8 +234,9 @@ void Texture::upload()
     gl->glBindTexture(GL_TEXTURE_2D, m_glId);
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    const GLint wrap = m_repeated ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     gl->glPixelStorei(GL_UNPACK_ALIGNMENT, pixels.alignment);
     gl->glTexImage2D(GL_TEXTURE_2D, 0, GLint(pixels.format), picture.width(), picture.height(), 0, pixels.format,
                      pixels.type, pixels.bytes.data());

@@ -43,6 +43,11 @@ public:
     // receives only that rectangle on next bind.
     void replaceRegion(const QPoint &at, const QImage &piece);
 
+    // Repeated textures tile beyond texture coordinates 0..1 (filled polygons); others clamp to their edge.
+    // Plain OpenGL ES 2 repeats power-of-two pictures only.
+    bool isRepeated() const { return m_repeated; }
+    void setRepeated(bool repeated);
+
     // GL name, uploading first if needed. Needs a current context.
     unsigned int glTextureId();
     // Forgets the GL texture without deleting it (the context that owned it is gone).
@@ -59,6 +64,7 @@ private:
     unsigned int m_glId = 0;
     bool m_dirty = true;
     std::vector<QRect> m_dirtyRegions; // pending partial uploads while the rest is current
+    bool m_repeated = false;
     QPointer<QOpenGLContext> m_glContext; // the context m_glId lives in; cleared when it is destroyed
 };
 

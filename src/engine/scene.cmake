@@ -32,6 +32,10 @@ target_sources(kelvoengine PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/Layer.h
     ${CMAKE_CURRENT_LIST_DIR}/Node.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Node.h
+    ${CMAKE_CURRENT_LIST_DIR}/ParallaxNode.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ParallaxNode.h
+    ${CMAKE_CURRENT_LIST_DIR}/PolygonNode.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PolygonNode.h
     ${CMAKE_CURRENT_LIST_DIR}/Repeat.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Repeat.h
     ${CMAKE_CURRENT_LIST_DIR}/RepeatForever.cpp

@@ -4,6 +4,9 @@
 
 namespace {
 constexpr double kMaxFrameTime = 0.1;
+// A tiny period would otherwise run a huge number of steps in one frame and
+// freeze the game: past this many the frame drops the rest of its time.
+constexpr int kMaxFixedStepsPerFrame = 32;
 }
 
 KelvoTask::KelvoTask(ISchedulable *schedulable, float updateRate, QObject *parent)
@@ -36,7 +39,11 @@ void KelvoTask::runAccumulated(float dt)
         return;
     }
     m_accumulatedTime += dt;
-    while (m_accumulatedTime > m_updateRate) {
+    for (int steps = 0; m_accumulatedTime > m_updateRate; ++steps) {
+        if (steps == kMaxFixedStepsPerFrame) {
+            m_accumulatedTime = 0.0f;
+            break;
+        }
         const float before = m_accumulatedTime;
         m_accumulatedTime -= m_updateRate;
         m_schedulable->scheduledUpdate(m_updateRate);

@@ -6,9 +6,10 @@
 
 class QKeyEvent;
 
-// Feeds the engine's accelerometer on a desktop: from the machine's sensor where it has one, and from
-// the arrow keys otherwise, which tilt the device while they are held (left and right along x, up and
-// down along y; lying flat, z is -1 g).
+// Feeds the engine's accelerometer on a desktop: from the machine's sensor once it delivers a reading,
+// and from the arrow keys until then, which tilt the device while they are held (left and right along
+// x, up and down along y; lying flat, z is -1 g). A sensor back end may start on a machine with no
+// sensor and stay silent, so starting proves nothing.
 class DesktopAccelerometer : public QObject
 {
     Q_OBJECT
@@ -19,7 +20,7 @@ public:
 
     explicit DesktopAccelerometer(QObject *parent = nullptr);
 
-    bool usesSensor() const { return m_sensor != nullptr; }
+    bool usesSensor() const { return m_sensorDelivers; }
 
     // Arrow keys change the tilt; other keys are ignored.
     void followKey(const QKeyEvent &event, bool pressed);
@@ -27,8 +28,10 @@ public:
     void deliverKeyboardSample(double timestamp);
 
 private:
+    static QByteArray realSensorIdentifier();
     void deliverSensorReading();
 
     QPointer<QAccelerometer> m_sensor;
+    bool m_sensorDelivers = false;
     bool m_left = false, m_right = false, m_up = false, m_down = false;
 };

@@ -3,6 +3,7 @@
 #include "HostEnvironment.h"
 
 #include "engine/Director.h"
+#include "engine/FrameProfiler.h"
 #include "engine/RenderTexture.h"
 #include "engine/Renderer.h"
 #include "engine/TouchSet.h"
@@ -68,7 +69,12 @@ void DesktopHost::exposeEvent(QExposeEvent *)
         return;
     if (!m_context || !m_context->isValid())
         initializeRenderer();
-    if (m_context && !m_frameTimer.isActive() && !engine::Director::instance().hasEnded()) {
+    // A game that quit while its document loaded has ended before its first frame.
+    if (engine::Director::instance().hasEnded()) {
+        Q_EMIT ended();
+        return;
+    }
+    if (m_context && !m_frameTimer.isActive()) {
         m_frameTimer.start(intervalMs(engine::Director::instance().animationInterval()));
         frameTick();
     }
@@ -89,15 +95,15 @@ void DesktopHost::initializeRenderer()
 void DesktopHost::resizeEvent(QResizeEvent *)
 {
     if (m_lifecycle.hasLaunched())
-        engine::Director::instance().reshape(QSizeF(size()));
+        m_input.resize(QSizeF(size()));
 }
 
 void DesktopHost::followVisibility(QWindow::Visibility visibility)
 {
     if (visibility == QWindow::Hidden || visibility == QWindow::Minimized)
-        m_lifecycle.enterBackground();
+        m_input.enterBackground();
     else
-        m_lifecycle.enterForeground();
+        m_input.enterForeground();
 }
 
 void DesktopHost::frameTick()
@@ -124,7 +130,11 @@ void DesktopHost::frameTick()
         initializeRenderer();
         return;
     }
-    const float dt = measureDt();
+    const float dt = m_fixedFrameDt > 0 ? m_fixedFrameDt : measureDt();
+    m_input.setFrame(m_framesDrawn);
+    if (m_frameStart)
+        m_frameStart(m_framesDrawn);
+    director.profiler().beginFrame();
     m_accelerometer.deliverKeyboardSample(double(QDateTime::currentMSecsSinceEpoch()) / 1000);
     director.update(dt);
     drawFrame();
@@ -145,9 +155,17 @@ float DesktopHost::measureDt()
 
 void DesktopHost::drawFrame()
 {
-    drawScene();
+    engine::Director &director = engine::Director::instance();
+    {
+        const engine::ProfileScope drawing(engine::FramePart::Drawing);
+        drawScene();
+    }
+    // Waiting for the display is no part of the frame's work.
+    director.profiler().endFrame(m_renderer.get(), director.runningScene().get(), director.textureCache().count());
     m_context->swapBuffers(this);
     ++m_framesDrawn;
+    // Input from now until the next frame is input before that frame.
+    m_input.setFrame(m_framesDrawn);
 }
 
 void DesktopHost::drawScene()
@@ -185,7 +203,7 @@ void DesktopHost::mousePressEvent(QMouseEvent *event)
     if (isSynthesisedFromTouch(event) || m_mouseTouch)
         return;
     m_mouseTouch = std::make_shared<engine::Touch>(0, toEngine(event->position()), height());
-    engine::Director::instance().touchDispatcher().touchesBegan(engine::TouchSet{m_mouseTouch});
+    m_input.touchesBegan(engine::TouchSet{m_mouseTouch});
 }
 
 void DesktopHost::mouseMoveEvent(QMouseEvent *event)
@@ -193,7 +211,7 @@ void DesktopHost::mouseMoveEvent(QMouseEvent *event)
     if (isSynthesisedFromTouch(event) || !m_mouseTouch)
         return;
     m_mouseTouch->moveTo(toEngine(event->position()));
-    engine::Director::instance().touchDispatcher().touchesMoved(engine::TouchSet{m_mouseTouch});
+    m_input.touchesMoved(engine::TouchSet{m_mouseTouch});
 }
 
 void DesktopHost::mouseReleaseEvent(QMouseEvent *event)
@@ -202,7 +220,7 @@ void DesktopHost::mouseReleaseEvent(QMouseEvent *event)
         return;
     m_mouseTouch->moveTo(toEngine(event->position()));
     const engine::TouchPtr touch = std::move(m_mouseTouch);
-    engine::Director::instance().touchDispatcher().touchesEnded(engine::TouchSet{touch});
+    m_input.touchesEnded(engine::TouchSet{touch});
 }
 
 void DesktopHost::touchEvent(QTouchEvent *event)
@@ -238,13 +256,12 @@ void DesktopHost::touchEvent(QTouchEvent *event)
             break;
         }
     }
-    engine::TouchDispatcher &dispatcher = engine::Director::instance().touchDispatcher();
     if (!began.isEmpty())
-        dispatcher.touchesBegan(began);
+        m_input.touchesBegan(began);
     if (!moved.isEmpty())
-        dispatcher.touchesMoved(moved);
+        m_input.touchesMoved(moved);
     if (!ended.isEmpty())
-        dispatcher.touchesEnded(ended);
+        m_input.touchesEnded(ended);
 }
 
 void DesktopHost::cancelTouches()
@@ -254,7 +271,7 @@ void DesktopHost::cancelTouches()
         cancelled.add(touch);
     m_touches.clear();
     if (!cancelled.isEmpty())
-        engine::Director::instance().touchDispatcher().touchesCancelled(cancelled);
+        m_input.touchesCancelled(cancelled);
 }
 
 void DesktopHost::keyPressEvent(QKeyEvent *event)
@@ -270,18 +287,18 @@ void DesktopHost::keyReleaseEvent(QKeyEvent *event)
 // Typing, deleting and Enter go to the attached text field, and nowhere else.
 bool DesktopHost::feedInputMethod(const QKeyEvent *event, bool pressed)
 {
-    engine::InputMethod &inputMethod = engine::Director::instance().inputMethod();
+    const engine::InputMethod &inputMethod = engine::Director::instance().inputMethod();
     if (!inputMethod.isAttached())
         return false;
     switch (event->key()) {
     case Qt::Key_Backspace:
         if (pressed)
-            inputMethod.deleteBackward();
+            m_input.deleteBackward();
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (pressed)
-            inputMethod.finishInput();
+            m_input.finishInput();
         return true;
     default:
         break;
@@ -290,27 +307,32 @@ bool DesktopHost::feedInputMethod(const QKeyEvent *event, bool pressed)
     if (text.isEmpty() || !text.at(0).isPrint())
         return false;
     if (pressed)
-        inputMethod.insertText(text);
+        m_input.insertText(text);
     return true;
 }
 
 void DesktopHost::dispatchKey(QKeyEvent *event, bool pressed)
 {
+    // The frame profiler's key belongs to the host, never to the game.
+    if (event->key() == Qt::Key_F3) {
+        if (pressed && !event->isAutoRepeat())
+            engine::Director::instance().profiler().toggleOverlay();
+        return;
+    }
     if (feedInputMethod(event, pressed))
         return;
     m_accelerometer.followKey(*event, pressed);
-    engine::KeypadDispatcher &keypad = engine::Director::instance().keypadDispatcher();
     switch (event->key()) {
     case Qt::Key_Escape:
         if (pressed && !event->isAutoRepeat())
-            keypad.dispatchKeypad(engine::KeypadKey::Back);
+            m_input.keypad(engine::KeypadKey::Back);
         return;
     case Qt::Key_Menu:
     case Qt::Key_F2:
         if (pressed && !event->isAutoRepeat())
-            keypad.dispatchKeypad(engine::KeypadKey::Menu);
+            m_input.keypad(engine::KeypadKey::Menu);
         return;
     default:
-        keypad.dispatchKeyEvent({event->key(), event->text(), event->modifiers(), pressed, event->isAutoRepeat()});
+        m_input.key({event->key(), event->text(), event->modifiers(), pressed, event->isAutoRepeat()});
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DesktopAccelerometer.h"
+#include "HostInput.h"
 #include "HostLifecycle.h"
 
 #include "engine/Touch.h"
@@ -10,6 +11,7 @@
 #include <QImage>
 #include <QTimer>
 #include <QWindow>
+#include <functional>
 #include <memory>
 
 class QOpenGLContext;
@@ -22,9 +24,10 @@ class TouchSet;
 
 // The engine in a desktop window: an OpenGL surface, the frame loop at the director's animation
 // interval, the mouse as touch 0, touch screens as touches, Escape as the back key and Menu or F2 as the
-// menu key. While a text field is attached to the input method, typed keys edit it instead of reaching
-// the game. The accelerometer follows the machine's sensor, or the arrow keys without one. Hiding or
-// minimising the window sends the application to the background.
+// menu key; F3 shows or hides the frame profiler. While a text field is attached to the input method,
+// typed keys edit it instead of reaching the game. The accelerometer follows the machine's sensor, or the
+// arrow keys without one. Hiding or minimising the window sends the application to the background.
+// All input reaches the engine through input(), which can record it.
 class DesktopHost : public QWindow
 {
     Q_OBJECT
@@ -41,6 +44,12 @@ public:
     void start();
 
     HostLifecycle &lifecycle() { return m_lifecycle; }
+    HostInput &input() { return m_input; }
+    // Called at the start of every frame with the number of frames drawn before it.
+    void setFrameStartListener(std::function<void(int frame)> listener) { m_frameStart = std::move(listener); }
+    // Every frame advances the game by `dt` seconds, however long it took (recording and replay);
+    // 0 measures the time.
+    void setFixedFrameDt(float dt) { m_fixedFrameDt = dt; }
     const DesktopAccelerometer &accelerometer() const { return m_accelerometer; }
     engine::Renderer &renderer() { return *m_renderer; }
     bool isFrameLoopRunning() const { return m_frameTimer.isActive(); }
@@ -80,6 +89,9 @@ private:
     void cancelTouches();
 
     HostLifecycle m_lifecycle;
+    HostInput m_input{m_lifecycle};
+    std::function<void(int frame)> m_frameStart;
+    float m_fixedFrameDt = 0;
     DesktopAccelerometer m_accelerometer;
     std::unique_ptr<QOpenGLContext> m_context;
     std::unique_ptr<engine::Renderer> m_renderer;

@@ -6,7 +6,7 @@
 #include <QString>
 #include <deque>
 
-class QDialog;
+#include <QDialog>
 class QWindow;
 
 // The desktop's own dialogs for a game window: Qt Widgets message boxes and text inputs, modal to the

@@ -3,6 +3,7 @@
 #include "HostEnvironment.h"
 
 #include "engine/Director.h"
+#include "engine/FrameProfiler.h"
 #include "engine/RenderTexture.h"
 #include "engine/Renderer.h"
 
@@ -77,21 +78,31 @@ void HeadlessHost::step(int frames)
     for (int i = 0; i < frames; ++i) {
         if (director.hasEnded() || !director.isAnimating())
             return;
+        m_input.setFrame(m_framesDrawn);
+        if (m_frameStart)
+            m_frameStart(m_framesDrawn);
+        director.profiler().beginFrame();
         director.update(FrameDt);
         drawFrame();
+        director.profiler().endFrame(m_renderer.get(), director.runningScene().get(), director.textureCache().count());
     }
 }
 
 void HeadlessHost::drawFrame()
 {
     engine::Director &director = engine::Director::instance();
+    const engine::ProfileScope drawing(engine::FramePart::Drawing);
     if (!m_framebuffer->begin())
         return;
     m_renderer->beginFrame(m_pixelSize, director.windowSize(), m_clearColor);
     director.drawScene(*m_renderer);
     m_renderer->endFrame();
     m_framebuffer->end();
+    // Nothing presents an offscreen frame: unflushed, the driver keeps every
+    // frame's commands queued and memory grows by kilobytes per frame.
+    m_context->functions()->glFlush();
     ++m_framesDrawn;
+    m_input.setFrame(m_framesDrawn);
 }
 
 QImage HeadlessHost::grabFrame()

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "HostInput.h"
 #include "HostLifecycle.h"
 
 #include "engine/Quad.h"
 
 #include <QImage>
 #include <QSize>
+#include <functional>
 #include <memory>
 
 class QOffscreenSurface;
@@ -50,6 +52,10 @@ public:
     void setClearColor(engine::Color4B color) { m_clearColor = color; }
     engine::Renderer &renderer() { return *m_renderer; }
     HostLifecycle &lifecycle() { return m_lifecycle; }
+    HostInput &input() { return m_input; }
+    // Called at the start of every frame with the number of frames drawn before it (replay feeds its
+    // inputs there).
+    void setFrameStartListener(std::function<void(int frame)> listener) { m_frameStart = std::move(listener); }
     bool makeCurrent();
 
 private:
@@ -57,6 +63,8 @@ private:
     void drawFrame();
 
     HostLifecycle m_lifecycle;
+    HostInput m_input{m_lifecycle};
+    std::function<void(int frame)> m_frameStart;
     QSize m_pixelSize;
     qreal m_contentScaleFactor;
     engine::Color4B m_clearColor{0, 0, 0, 255};

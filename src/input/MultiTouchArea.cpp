@@ -211,8 +211,12 @@ void MultiTouchArea::mouseReleaseEvent(QMouseEvent *event)
     m_mouseStolen = false;
     if (window() && window()->mouseGrabberItem() == this)
         ungrabMouse();
-    if (isRealMouse(event) && !m_realTouchSeen)
+    if (isRealMouse(event) && m_touchSequenceActive && !m_realTouchSeen) {
+        // The button may come up where no move was reported.
+        if (!m_touchList.isEmpty() && m_touchList.first().scenePosition != event->scenePosition())
+            followMouse(event, QEventPoint::State::Updated);
         endTouchSequence(Ending::Lifted);
+    }
     setKeepMouseGrab(false);
 }
 

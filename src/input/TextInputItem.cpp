@@ -95,14 +95,12 @@ void TextInputItem::updateTextData()
     itemOpacityChanged();
 }
 
+// A size set on the item is a minimum in each direction: a field given only a width is still a line high.
 void TextInputItem::resizeToText()
 {
     const QSizeF content = m_textField->contentSize() / m_contentScale;
     m_internalResize = true;
-    if (m_minimumSize.width() > 0 && m_minimumSize.width() > content.width())
-        setSize(m_minimumSize);
-    else
-        setSize(content);
+    setSize(content.expandedTo(m_minimumSize));
     m_internalResize = false;
 }
 

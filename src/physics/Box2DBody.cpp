@@ -64,7 +64,7 @@ void Box2DBody::setBodyType(int type)
         return;
     }
     m_bodyType = BodyType(type);
-    if (m_body && !m_body->GetWorld()->IsLocked())
+    if (m_body && !deferredWhileLocked())
         m_body->SetType(b2BodyType(type));
     Q_EMIT bodyTypeChanged();
 }
@@ -104,7 +104,7 @@ void Box2DBody::setActive(bool active)
     if (m_active == active)
         return;
     m_active = active;
-    if (m_body && !m_body->GetWorld()->IsLocked()) {
+    if (m_body && !deferredWhileLocked()) {
         m_body->SetEnabled(active);
         if (active)
             synchronize();
@@ -145,6 +145,9 @@ void Box2DBody::appendFixture(QQmlListProperty<Box2DFixture> *list, Box2DFixture
     auto *body = static_cast<Box2DBody *>(list->object);
     if (!fixture || body->m_fixtures.contains(fixture))
         return;
+    // A fixture belongs to one body: one that moves leaves its first body's list.
+    if (Box2DBody *previous = fixture->getBody())
+        previous->removeFixture(fixture);
     fixture->setParentItem(body);
     fixture->attachToBody(body);
     body->m_fixtures.append(fixture);
@@ -303,7 +306,7 @@ void Box2DBody::createBody()
 {
     m_initializePending = false;
     b2World *world = m_world ? m_world->world() : nullptr;
-    if (!world || world->IsLocked())
+    if (!world || deferredWhileLocked())
         return;
     b2BodyDef def;
     def.type = b2BodyType(m_bodyType);
@@ -323,6 +326,33 @@ void Box2DBody::createBody()
     for (Box2DFixture *fixture : std::as_const(m_fixtures))
         fixture->createFixture(m_body);
     Q_EMIT bodyCreated();
+}
+
+// Box2D takes no changes while it steps (pre-solve handlers run then): such
+// changes are made as soon as the step is over.
+bool Box2DBody::deferredWhileLocked()
+{
+    if (!m_world || !m_world->world() || !m_world->world()->IsLocked())
+        return false;
+    m_world->applyAfterStep(this);
+    return true;
+}
+
+void Box2DBody::applyChangesMadeDuringStep()
+{
+    if (!m_world)
+        return;
+    if (!m_body) {
+        createBody();
+        return;
+    }
+    if (m_body->GetType() != b2BodyType(m_bodyType))
+        m_body->SetType(b2BodyType(m_bodyType));
+    if (m_body->IsEnabled() != m_active) {
+        m_body->SetEnabled(m_active);
+        if (m_active)
+            synchronize();
+    }
 }
 
 void Box2DBody::cleanup()

@@ -84,6 +84,8 @@ public:
     // Destroys the Box2D body and forgets the world.
     void cleanup();
     void synchronize();
+    // Makes what was asked while the world stepped.
+    void applyChangesMadeDuringStep();
 
     b2Body *body() const { return m_body; }
     Box2DWorld *world() const;
@@ -125,6 +127,7 @@ private:
     static Box2DFixture *fixtureAt(QQmlListProperty<Box2DFixture> *list, qsizetype index);
 
     void createBody();
+    bool deferredWhileLocked();
     void synchronizePose();
     void applyContinuousForces();
     void moveBodyTo(const QPointF &position);

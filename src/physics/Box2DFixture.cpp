@@ -72,6 +72,46 @@ bool isDegeneratePolygon(const b2Vec2 *vertices, int count)
     return hullSize < 3 || !(polygonArea(hull, hullSize) > 10.0f * b2_epsilon);
 }
 
+void addMass(const b2Shape *shape, float density, float &mass, b2Vec2 &moment, float &inertia)
+{
+    if (density == 0.0f)
+        return;
+    b2MassData data;
+    shape->ComputeMass(&data, density);
+    mass += data.mass;
+    moment += data.mass * data.center;
+    inertia += data.I;
+}
+
+// What b2Body::ResetMassData would compute with `shape` added (or put in the
+// place of `replaced`), checked where Box2D asserts: a shape of no finite size,
+// or one so far from its body that the inertia about the centre of mass
+// cancels out in float arithmetic.
+bool massDataIsSound(const b2Body *body, const b2Shape *shape, float density, const b2Fixture *replaced)
+{
+    b2AABB bounds;
+    shape->ComputeAABB(&bounds, b2Transform(b2Vec2_zero, b2Rot(0.0f)), 0);
+    if (!bounds.IsValid() || !std::isfinite(shape->m_radius))
+        return false;
+    if (body->GetType() != b2_dynamicBody)
+        return true;
+    float mass = 0.0f;
+    float inertia = 0.0f;
+    b2Vec2 moment = b2Vec2_zero;
+    for (const b2Fixture *fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext()) {
+        if (fixture != replaced)
+            addMass(fixture->GetShape(), fixture->GetDensity(), mass, moment, inertia);
+    }
+    addMass(shape, density, mass, moment, inertia);
+    if (!std::isfinite(mass) || !std::isfinite(inertia) || !moment.IsValid())
+        return false;
+    if (inertia > 0.0f && !body->IsFixedRotation()) {
+        const b2Vec2 centre = mass > 0.0f ? (1.0f / mass) * moment : b2Vec2_zero;
+        return inertia - mass * b2Dot(centre, centre) > 0.0f;
+    }
+    return true;
+}
+
 int signalIndexOf(Box2DFixture::ContactSignal signal)
 {
     static const int indices[] = {
@@ -97,6 +137,22 @@ Box2DFixture::~Box2DFixture()
         m_body->removeFixture(this);
 }
 
+void Box2DFixture::attachToBody(Box2DBody *body)
+{
+    if (m_body == body)
+        return;
+    m_body = body;
+    Q_EMIT bodyChanged();
+}
+
+void Box2DFixture::detachFromBody()
+{
+    if (!m_body)
+        return;
+    m_body = nullptr;
+    Q_EMIT bodyChanged();
+}
+
 void Box2DFixture::setDensity(float density)
 {
     if (m_fixtureDef.density == density)
@@ -105,6 +161,11 @@ void Box2DFixture::setDensity(float density)
     if (!std::isfinite(density) || density < 0.0f) {
         qWarning().nospace() << "Box2DFixture: WARNING: density must be finite and not negative, "
                              << density << " ignored";
+        return;
+    }
+    if (m_fixture && !massDataIsSound(m_fixture->GetBody(), m_fixture->GetShape(), density, m_fixture)) {
+        qWarning().nospace() << "Box2DFixture: WARNING: with density " << density
+                             << " the body's mass cannot be computed, ignored";
         return;
     }
     m_fixtureDef.density = density;
@@ -194,6 +255,12 @@ void Box2DFixture::createFixture(b2Body *body)
     b2Shape *shape = createShape();
     if (!shape)
         return;
+    if (!massDataIsSound(body, shape, m_fixtureDef.density, nullptr)) {
+        qWarning() << "Box2DFixture: WARNING: a shape without finite size or too far from its body to have a mass refused:"
+                   << this;
+        delete shape;
+        return;
+    }
     m_fixtureDef.shape = shape;
     m_fixture = body->CreateFixture(&m_fixtureDef);
     m_fixture->GetUserData().pointer = reinterpret_cast<uintptr_t>(this);

@@ -19,6 +19,10 @@ class Box2DFixture : public QQuickItem
     Q_PROPERTY(int categories READ categories WRITE setCategories NOTIFY categoriesChanged)
     Q_PROPERTY(int collidesWith READ collidesWith WRITE setCollidesWith NOTIFY collidesWithChanged)
     Q_PROPERTY(int groupIndex READ groupIndex WRITE setGroupIndex NOTIFY groupIndexChanged)
+    // The body listing this fixture: a contact handler reaches the other
+    // entity as other.body.target.
+    Q_PROPERTY(Box2DBody *body READ getBody NOTIFY bodyChanged)
+    Q_MOC_INCLUDE("physics/Box2DBody.h")
 
 public:
     enum CategoryFlag {
@@ -56,8 +60,9 @@ public:
 
     // The body item that lists this fixture; it tells the fixture when its
     // Box2D fixture goes and when it goes itself.
-    void attachToBody(Box2DBody *body) { m_body = body; }
-    void detachFromBody() { m_body = nullptr; }
+    void attachToBody(Box2DBody *body);
+    void detachFromBody();
+    Box2DBody *getBody() const { return m_body; }
     void forgetFixture() { m_fixture = nullptr; }
 
     enum class ContactSignal { BeginContact, ContactChanged, EndContact, PreSolve, PostSolve };
@@ -78,6 +83,7 @@ Q_SIGNALS:
     void categoriesChanged();
     void collidesWithChanged();
     void groupIndexChanged();
+    void bodyChanged();
 
     void beginContact(Box2DFixture *other, QPointF contactNormal);
     void contactChanged(Box2DFixture *other);

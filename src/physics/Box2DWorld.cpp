@@ -6,6 +6,7 @@
 #include "physics/Box2DFixture.h"
 #include "physics/Box2DUnits.h"
 #include "physics/ContactListener.h"
+#include "engine/FrameProfiler.h"
 
 #include <QDebug>
 #include <QQmlContext>
@@ -166,8 +167,35 @@ void Box2DWorld::destroyFixture(b2Fixture *fixture, Box2DFixture *item)
         fixture->GetBody()->DestroyFixture(fixture);
 }
 
+void Box2DWorld::destroyJoint(b2Joint *joint)
+{
+    if (m_world->IsLocked())
+        m_pendingJoints.append(joint);
+    else
+        m_world->DestroyJoint(joint);
+}
+
+void Box2DWorld::applyAfterStep(Box2DBody *body)
+{
+    if (!m_changedDuringStep.contains(body))
+        m_changedDuringStep.append(body);
+}
+
+void Box2DWorld::applyChangesMadeDuringStep()
+{
+    const QList<QPointer<Box2DBody>> changed = std::exchange(m_changedDuringStep, {});
+    for (const QPointer<Box2DBody> &body : changed) {
+        if (body && body->world() == this)
+            body->applyChangesMadeDuringStep();
+    }
+}
+
 void Box2DWorld::destroyPending()
 {
+    // Joints first: destroying a body destroys its joints as well.
+    for (b2Joint *joint : std::as_const(m_pendingJoints))
+        m_world->DestroyJoint(joint);
+    m_pendingJoints.clear();
     for (b2Fixture *fixture : std::as_const(m_pendingFixtures)) {
         if (!m_pendingBodies.contains(fixture->GetBody()))
             fixture->GetBody()->DestroyFixture(fixture);
@@ -196,9 +224,14 @@ void Box2DWorld::scheduledUpdate(float dt)
 {
     if (!m_running || !m_world)
         return;
+    Q_EMIT aboutToStep();
     m_contactListener->setPreSolveHeard(isHeardByAnyFixture({ContactSignal::PreSolve}));
-    m_world->Step(dt * m_timeScale, m_velocityIterations, m_positionIterations);
+    {
+        const engine::ProfileScope physics(engine::FramePart::Physics);
+        m_world->Step(dt * m_timeScale, m_velocityIterations, m_positionIterations);
+    }
     destroyPending();
+    applyChangesMadeDuringStep();
     // Handlers run from here on may delete anything, this world included.
     const QPointer<Box2DWorld> self(this);
     deliverContactEvents();

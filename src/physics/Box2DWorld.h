@@ -65,6 +65,12 @@ public:
     // run then); such destructions wait until the step is over.
     void destroyBody(b2Body *body);
     void destroyFixture(b2Fixture *fixture, Box2DFixture *item);
+    void destroyJoint(b2Joint *joint);
+    // A body changed while the world stepped: its changes are made after the step.
+    void applyAfterStep(Box2DBody *body);
+    // For bodies that must go while Box2D is destroying something else: they
+    // go after the next step, or with the world.
+    void destroyBodyLater(b2Body *body) { m_pendingBodies.append(body); }
 
     void scheduledUpdate(float dt) override;
 
@@ -72,6 +78,7 @@ Q_SIGNALS:
     void runningChanged();
     void gravityChanged();
     void stepped();
+    void aboutToStep();
 
 protected:
     void componentComplete() override;
@@ -84,6 +91,7 @@ private:
     void registerBodiesInTree();
     void findScheduler();
     void destroyPending();
+    void applyChangesMadeDuringStep();
     void deliverContactEvents();
     void deliverTouchingContacts();
     using ContactSignal = Box2DFixture::ContactSignal;
@@ -108,6 +116,8 @@ private:
     QPointer<QQmlEngine> m_engine;
     QList<b2Body *> m_pendingBodies;
     QList<b2Fixture *> m_pendingFixtures;
+    QList<b2Joint *> m_pendingJoints;
+    QList<QPointer<Box2DBody>> m_changedDuringStep;
     // Reused from step to step, so that a step allocates nothing.
     std::vector<ContactEvent> m_deliveredEvents;
     std::vector<Box2DBody *> m_synchronizedBodies;

@@ -17,6 +17,43 @@ bool isNumberCharacter(QChar c)
     return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.' || c == u'e' || c == u'E';
 }
 
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// JSON's number grammar: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+bool isJsonNumber(QStringView run)
+{
+    qsizetype i = 0;
+    const qsizetype n = run.size();
+    const auto digits = [&] {
+        const qsizetype start = i;
+        while (i < n && isDigit(run[i]))
+            ++i;
+        return i > start;
+    };
+    if (i < n && run[i] == u'-')
+        ++i;
+    if (i < n && run[i] == u'0')
+        ++i;
+    else if (!digits())
+        return false;
+    if (i < n && run[i] == u'.') {
+        ++i;
+        if (!digits())
+            return false;
+    }
+    if (i < n && (run[i] == u'e' || run[i] == u'E')) {
+        ++i;
+        if (i < n && (run[i] == u'+' || run[i] == u'-'))
+            ++i;
+        if (!digits())
+            return false;
+    }
+    return i == n;
+}
+
 } // namespace
 
 JsonReader::JsonReader(const QString &json)
@@ -28,7 +65,12 @@ QVariant JsonReader::read()
 {
     if (m_json.isNull())
         return QVariant();
-    return readValue(0);
+    const QVariant value = readValue(0);
+    // Text after the value means the document is not what its writer meant.
+    skipWhitespace(m_index);
+    if (succeeded() && m_index < m_json.size())
+        return fail(QVariant());
+    return value;
 }
 
 QVariant JsonReader::fail(const QVariant &partialValue)
@@ -72,20 +114,23 @@ QVariant JsonReader::readObject(int depth)
     if (depth > MaximumNesting)
         return fail(map);
     nextToken();
+    bool expectMember = true;
     for (;;) {
         const Token token = lookAhead();
         if (token == TokenNone)
             return fail(QVariantMap());
-        if (token == TokenComma) {
+        if (token == TokenComma && !expectMember) {
             nextToken();
+            expectMember = true;
             continue;
         }
         if (token == TokenObjectClose) {
             nextToken();
             return map;
         }
-        if (token != TokenString)
+        if (token != TokenString || !expectMember)
             return fail(QVariantMap());
+        expectMember = false;
         const QString key = readString().toString();
         if (!succeeded())
             return QVariantMap();
@@ -104,18 +149,25 @@ QVariant JsonReader::readArray(int depth)
     if (depth > MaximumNesting)
         return fail(list);
     nextToken();
+    // Values are separated by commas; one after the last value is tolerated,
+    // as hand-written files often have it.
+    bool expectValue = true;
     for (;;) {
         const Token token = lookAhead();
         if (token == TokenNone)
             return fail(QVariantList());
-        if (token == TokenComma) {
+        if (token == TokenComma && !expectValue) {
             nextToken();
+            expectValue = true;
             continue;
         }
         if (token == TokenArrayClose) {
             nextToken();
             return list;
         }
+        if (!expectValue)
+            return fail(QVariantList());
+        expectValue = false;
         const QVariant value = readValue(depth);
         if (!succeeded())
             return QVariantList();
@@ -194,6 +246,10 @@ QVariant JsonReader::readNumber()
     while (m_index < m_json.size() && isNumberCharacter(m_json.at(m_index)))
         ++m_index;
     const QString run = m_json.mid(start, m_index - start);
+    if (!isJsonNumber(run)) {
+        m_index = start;
+        return fail(QVariant());
+    }
 
     bool ok = false;
     if (run.contains(u'.') || run.contains(u'e') || run.contains(u'E')) {

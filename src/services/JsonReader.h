@@ -5,7 +5,8 @@
 
 namespace QtJson {
 
-// Reads one JSON value from the start of a text; trailing text is ignored.
+// Reads one JSON document: one value, surrounded by nothing but whitespace.
+// Leniency kept for hand-written files: a comma after the last element or member.
 class JsonReader
 {
 public:

@@ -32,7 +32,8 @@ QByteArray JsonWriter::write(const QVariant &data)
 {
     m_succeeded = true;
     m_unsupportedTypeName = nullptr;
-    const QString text = valueText(ScriptValueConverter::toNative(data));
+    m_tooDeep = false;
+    const QString text = valueText(ScriptValueConverter::toNative(data), 0);
     if (!m_succeeded)
         return QByteArray();
     return text.toUtf8();
@@ -88,25 +89,25 @@ QString JsonWriter::quoted(const QString &text)
     return result;
 }
 
-QString JsonWriter::valueText(const QVariant &value)
+QString JsonWriter::valueText(const QVariant &value, int depth)
 {
     if (!value.isValid())
         return QStringLiteral("null");
 
     switch (value.typeId()) {
     case QMetaType::QVariantList:
-        return listText(value.toList());
+        return listText(value.toList(), depth + 1);
     case QMetaType::QStringList: {
         QVariantList list;
         const QStringList strings = value.toStringList();
         for (const QString &s : strings)
             list.append(s);
-        return listText(list);
+        return listText(list, depth + 1);
     }
     case QMetaType::QVariantHash:
-        return mapText(value.toHash());
+        return mapText(value.toHash(), depth + 1);
     case QMetaType::QVariantMap:
-        return mapText(value.toMap());
+        return mapText(value.toMap(), depth + 1);
     case QMetaType::QString:
         return quoted(value.toString());
     case QMetaType::QByteArray:
@@ -137,12 +138,17 @@ QString JsonWriter::valueText(const QVariant &value)
     return QString();
 }
 
-QString JsonWriter::listText(const QVariantList &list)
+QString JsonWriter::listText(const QVariantList &list, int depth)
 {
+    if (depth > MaximumNesting) {
+        m_succeeded = false;
+        m_tooDeep = true;
+        return QString();
+    }
     QStringList elements;
     elements.reserve(list.size());
     for (const QVariant &element : list) {
-        elements.append(valueText(element));
+        elements.append(valueText(element, depth));
         if (!m_succeeded)
             return QString();
     }
@@ -150,12 +156,17 @@ QString JsonWriter::listText(const QVariantList &list)
 }
 
 template<typename Map>
-QString JsonWriter::mapText(const Map &map)
+QString JsonWriter::mapText(const Map &map, int depth)
 {
+    if (depth > MaximumNesting) {
+        m_succeeded = false;
+        m_tooDeep = true;
+        return QString();
+    }
     QStringList pairs;
     pairs.reserve(map.size());
     for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
-        const QString value = valueText(it.value());
+        const QString value = valueText(it.value(), depth);
         if (!m_succeeded)
             return QString();
         pairs.append(quoted(it.key()) + QLatin1String(" : ") + value);

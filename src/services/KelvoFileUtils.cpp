@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QtDebug>
 
 #include <array>
 
@@ -423,18 +424,102 @@ bool KelvoFileUtils::existsFileWithoutAdoptions(const QString &name)
     return QFileInfo::exists(name);
 }
 
+namespace {
+
+bool isCodeDocument(const QString &name)
+{
+    const QString path = QUrl(name).path().isEmpty() ? name : QUrl(name).path();
+    return path.endsWith(QLatin1String(".qml"), Qt::CaseInsensitive) || path.endsWith(QLatin1String(".js"), Qt::CaseInsensitive)
+        || path.endsWith(QLatin1String(".mjs"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
 void KelvoFileUtils::addSearchPath(const QString &path, int index)
 {
+    if (path.isEmpty())
+        return;
     const QString entry = withTrailingSlash(path);
-    if (path.isEmpty() || m_searchPaths.contains(entry))
+    if (m_searchPaths.contains(entry))
         return;
     if (index < 0 || index > m_searchPaths.size())
         m_searchPaths.append(entry);
     else
         m_searchPaths.insert(index, entry);
+    Q_EMIT searchPathsChanged();
 }
 
 void KelvoFileUtils::removeSearchPath(const QString &path)
 {
-    m_searchPaths.removeAll(withTrailingSlash(path));
+    if (m_searchPaths.removeAll(withTrailingSlash(path)) > 0)
+        Q_EMIT searchPathsChanged();
+}
+
+void KelvoFileUtils::ensureDefaultWritablePathFirst()
+{
+    if (!m_searchedWritablePath.isEmpty() && m_searchPaths.contains(m_searchedWritablePath))
+        return;
+    m_searchedWritablePath = defaultWritablePath();
+    if (m_searchedWritablePath.isEmpty())
+        return;
+    m_searchPaths.removeAll(m_searchedWritablePath);
+    m_searchPaths.prepend(m_searchedWritablePath);
+    Q_EMIT searchPathsChanged();
+}
+
+QUrl KelvoFileUtils::searchInSearchPaths(const QString &relativeName) const
+{
+    if (isCodeDocument(relativeName) || leavesItsBase(relativeName))
+        return QUrl();
+    for (const QString &directory : m_searchPaths) {
+        const QString candidate = directory + relativeName;
+        if (QFileInfo(candidate).isFile())
+            return getUrlByAddingSchemeToFilename(candidate);
+    }
+    return QUrl();
+}
+
+QUrl KelvoFileUtils::getMultiPathUrl(const QUrl &url, QObject *contextObject)
+{
+    if (url.isEmpty())
+        return QUrl();
+    ensureDefaultWritablePathFirst();
+    const QString text = url.toString();
+    const QString documentDirectory = contextObject ? stripSchemeFromUrl(getBasePath(contextObject)) : QString();
+
+    if (!url.isRelative() || text.contains(QLatin1String(":/"))) {
+        QString stripped = stripSchemeFromUrl(text);
+        if (existsFileWithoutAdoptions(stripped))
+            return url;
+        if (contextObject) {
+            if (!documentDirectory.isEmpty())
+                stripped.remove(documentDirectory);
+            const QUrl found = searchInSearchPaths(stripped);
+            return found.isEmpty() ? url : found;
+        }
+        if (stripped.startsWith(QLatin1String(":/"))) {
+            stripped.remove(0, 2);
+            if (existsFileWithoutAdoptions(stripped))
+                return url;
+            qWarning().noquote() << "WARNING: System: getMultiPathUrl(): absolute url supplied, but the file wasnt found "
+                                    "and no contextObject given so we cannot search the searchpaths for url:"
+                                 << url.toString();
+            return QUrl();
+        }
+        const QUrl found = searchInSearchPaths(stripped);
+        return found.isEmpty() ? url : found;
+    }
+
+    QString candidate;
+    if (contextObject && !documentDirectory.isEmpty()) {
+        candidate = documentDirectory + text;
+        if (existsFileWithoutAdoptions(candidate))
+            return getUrlByAddingSchemeToFilename(candidate);
+    }
+    const QUrl found = searchInSearchPaths(text);
+    if (!found.isEmpty())
+        return found;
+    if (!candidate.isEmpty())
+        return getUrlByAddingSchemeToFilename(candidate);
+    return QUrl();
 }

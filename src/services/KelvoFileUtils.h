@@ -13,6 +13,7 @@
 class KelvoFileUtils : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(QStringList searchPaths READ searchPaths NOTIFY searchPathsChanged)
 
 public:
     enum StorageLocation {
@@ -41,11 +42,15 @@ public:
     Q_INVOKABLE static QString getBasePath(QObject *sourceObject);
     Q_INVOKABLE static QString cropPathAndKeepFilename(const QString &path, bool cropFileExtension = false);
 
-    // Directories relative names are also looked up in, in order, each ending with "/". Adding a path
-    // already listed changes nothing; index -1 appends.
+    // Directories (each ending with "/") searched in order for relative names; the default writable path
+    // goes first once a lookup runs. Downloaded packages add theirs.
+    QStringList searchPaths() const { return m_searchPaths; }
     Q_INVOKABLE void addSearchPath(const QString &path, int index = -1);
     Q_INVOKABLE void removeSearchPath(const QString &path);
-    Q_INVOKABLE QStringList searchPaths() const { return m_searchPaths; }
+    // The file a URL names: as given if it exists, else beside the context object's document, else in
+    // the search paths. Documents (.qml, .js) are never taken from the search paths, so files written at
+    // run time or downloaded can stand in for pictures and data but never for code.
+    Q_INVOKABLE QUrl getMultiPathUrl(const QUrl &url, QObject *contextObject = nullptr);
 
     // The documents location, determined once; empty (with a warning) while it is unknown.
     static QString defaultWritablePath();
@@ -62,12 +67,19 @@ public:
     static bool existsFile(const QString &name);
     static bool existsFileWithoutAdoptions(const QString &name);
 
+Q_SIGNALS:
+    void searchPathsChanged();
+
 private:
+    void ensureDefaultWritablePathFirst();
+    QUrl searchInSearchPaths(const QString &relativeName) const;
+
+    QStringList m_searchPaths;
+    QString m_searchedWritablePath;
+
     static QString resolveBelow(const QString &base, const QString &relativeName);
     static QString resolveReadablePath(const QString &file);
     static QByteArray packagedFileData(const QString &filename, bool *ok);
     static bool isStorageRootOrAncestor(const QString &canonicalPath);
     static bool removeTree(const QString &path);
-
-    QStringList m_searchPaths;
 };

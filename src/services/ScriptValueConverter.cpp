@@ -1,6 +1,7 @@
 #include "services/ScriptValueConverter.h"
 
 #include <QJSValue>
+#include <QJSValueIterator>
 #include <QVariantHash>
 #include <QVariantList>
 #include <QVariantMap>
@@ -20,7 +21,42 @@ bool isScriptValue(const QVariant &value)
     return value.metaType() == QMetaType::fromType<QJSValue>();
 }
 
+// Shared references could make a small value very wide to walk; past this many the value is
+// treated as too deep as well.
+constexpr int kMaximumVisits = 1000000;
+
+bool nestsWithin(const QJSValue &value, int depthLeft, int &visitsLeft)
+{
+    if (--visitsLeft < 0)
+        return false;
+    if (!value.isObject() || value.isCallable() || value.isQObject() || value.isVariant())
+        return true;
+    if (depthLeft == 0)
+        return false;
+    if (value.isArray()) {
+        const quint32 length = value.property(QStringLiteral("length")).toUInt();
+        for (quint32 i = 0; i < length; ++i) {
+            if (!nestsWithin(value.property(i), depthLeft - 1, visitsLeft))
+                return false;
+        }
+        return true;
+    }
+    QJSValueIterator it(value);
+    while (it.hasNext()) {
+        it.next();
+        if (!nestsWithin(it.value(), depthLeft - 1, visitsLeft))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+bool ScriptValueConverter::nestsWithin(const QJSValue &value, int maximumDepth)
+{
+    int visitsLeft = kMaximumVisits;
+    return ::nestsWithin(value, maximumDepth, visitsLeft);
+}
 
 QVariant ScriptValueConverter::toNative(const QVariant &value)
 {

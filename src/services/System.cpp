@@ -232,6 +232,10 @@ QString System::serializedValue(const QVariant &value, const QString &basePath) 
 {
     QtJson::JsonWriter writer(basePath);
     const QByteArray text = writer.write(value);
+    if (writer.tooDeep()) {
+        warnTooDeep();
+        return QString();
+    }
     if (!writer.succeeded()) {
         qWarning("[WARNING]: serializeData can't load a value of type %s", writer.unsupportedTypeName());
         return QString();
@@ -239,7 +243,7 @@ QString System::serializedValue(const QVariant &value, const QString &basePath) 
     return QString::fromUtf8(text);
 }
 
-QString System::stringifyWithBasePath(const QVariant &data, const QStringList &includes, const QString &basePath) const
+QString System::stringifyVariant(const QVariant &data, const QStringList &includes, const QString &basePath) const
 {
     if (includes.isEmpty())
         return serializedValue(data, basePath);
@@ -253,15 +257,30 @@ QString System::stringifyWithBasePath(const QVariant &data, const QStringList &i
     return u'{' + entries.join(u',') + QLatin1String(" }");
 }
 
-QString System::stringify(const QVariant &data, const QStringList &includes, QObject *sourceObject) const
+QString System::stringifyWithBasePath(const QJSValue &data, const QStringList &includes, const QString &basePath) const
+{
+    if (!ScriptValueConverter::nestsWithin(data, QtJson::JsonWriter::MaximumNesting)) {
+        warnTooDeep();
+        return QString();
+    }
+    return stringifyVariant(QVariant::fromValue(data), includes, basePath);
+}
+
+QString System::stringify(const QJSValue &data, const QStringList &includes, QObject *sourceObject) const
 {
     return stringifyWithBasePath(data, includes, KelvoFileUtils::getBasePath(sourceObject));
+}
+
+void System::warnTooDeep()
+{
+    qWarning("[WARNING]: serializeData can't write a value nested deeper than %d levels",
+             QtJson::JsonWriter::MaximumNesting);
 }
 
 QString System::stringifyObject(QObject *data, const QStringList &includedProperties) const
 {
     if (!data)
-        return stringify(QVariant(), includedProperties, nullptr);
+        return stringifyVariant(QVariant(), includedProperties, QString());
 
     QVariantMap properties;
     const QMetaObject *metaObject = data->metaObject();
@@ -271,7 +290,7 @@ QString System::stringifyObject(QObject *data, const QStringList &includedProper
         if (property.isReadable() && (includedProperties.isEmpty() || includedProperties.contains(name)))
             properties.insert(name, property.read(data));
     }
-    return stringify(properties, includedProperties, data);
+    return stringifyVariant(properties, includedProperties, KelvoFileUtils::getBasePath(data));
 }
 
 QVariantMap System::jsonMapWithPropertiesResolved(const QVariant &, const QStringList &, QObject *) const
@@ -462,4 +481,9 @@ QImage System::renderRunningScene()
     renderer.endFrame();
     texture.end();
     return texture.toImage();
+}
+
+double System::random()
+{
+    return m_random.generateDouble();
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QList>
+#include <QJSValue>
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -76,9 +78,10 @@ public:
     Q_INVOKABLE QVariant getConfigValue(const QString &configPath);
 
     Q_INVOKABLE QVariantMap parse(const QString &stringData) const;
-    Q_INVOKABLE QString stringify(const QVariant &data, const QStringList &includes = QStringList(),
+    // Script values arrive unconverted: converting a hostile depth would overflow the stack.
+    Q_INVOKABLE QString stringify(const QJSValue &data, const QStringList &includes = QStringList(),
                                   QObject *sourceObject = nullptr) const;
-    Q_INVOKABLE QString stringifyWithBasePath(const QVariant &data, const QStringList &includes = QStringList(),
+    Q_INVOKABLE QString stringifyWithBasePath(const QJSValue &data, const QStringList &includes = QStringList(),
                                               const QString &basePath = QString()) const;
     Q_INVOKABLE QString stringifyObject(QObject *data, const QStringList &includedProperties = QStringList()) const;
     Q_INVOKABLE QVariantMap jsonMapWithPropertiesResolved(const QVariant &data, const QStringList &includes,
@@ -96,6 +99,11 @@ public:
     Q_INVOKABLE QPointF pointFFromString(const QString &source) const;
     Q_INVOKABLE void captureScreenshot(const QString &fileName, qreal x, qreal y, qreal with, qreal height) const;
 
+    // A uniformly distributed real in [0, 1) from the module's own random source, which the runner seeds
+    // for recorded and replayed runs so that they draw the same numbers.
+    Q_INVOKABLE double random();
+    void setRandomSeed(quint32 seed) { m_random.seed(seed); }
+
 Q_SIGNALS:
     void logOutputEnabledChanged();
     void engineRendererChanged();
@@ -106,6 +114,8 @@ private:
     void applyConfiguration();
     void setGamePaused(bool paused);
     QString serializedValue(const QVariant &value, const QString &basePath) const;
+    QString stringifyVariant(const QVariant &data, const QStringList &includes, const QString &basePath) const;
+    static void warnTooDeep();
 
     // The engine's running scene drawn offscreen at the window's pixel size, top row first.
     static QImage renderRunningScene();
@@ -129,4 +139,5 @@ private:
     QList<QPointer<QObject>> m_pausedDeclarativeTimers;
     QList<QPointer<QTimer>> m_stoppedTimers;
     QList<QPointer<QObject>> m_pausedAnimations;
+    QRandomGenerator m_random{QRandomGenerator::securelySeeded()};
 };

@@ -88,6 +88,8 @@ private Q_SLOTS:
     void keysSentToTheViewReachTheDocument();
     void quitFromTheDocumentEndsTheEngine();
     void numericLocaleIsC();
+    void titleNamesNoFolderOutsideTheDataLocation_data();
+    void titleNamesNoFolderOutsideTheDataLocation();
     void launcherLaunchesOnce();
     void launcherTakesTheFirstMainDocumentOfTheResourceTree();
 
@@ -426,6 +428,27 @@ void TestStartup::launcherTakesTheFirstMainDocumentOfTheResourceTree()
     QQuickItem *root = launcher.application()->declarativeView()->rootObject();
     QVERIFY(root);
     QCOMPARE(root->objectName(), QStringLiteral("resourceMain"));
+}
+
+void TestStartup::titleNamesNoFolderOutsideTheDataLocation_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("plain") << "Space Run 2" << "Space Run 2";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("parent") << ".." << "__";
+    QTest::newRow("current") << "." << "_";
+    QTest::newRow("climbing path") << "../../etc" << ".._.._etc";
+    QTest::newRow("absolute") << "/tmp/x" << "_tmp_x";
+    QTest::newRow("backslashes") << "..\\..\\x" << ".._.._x";
+    QTest::newRow("dots inside a name stay") << "v1.2..final" << "v1.2..final";
+}
+
+void TestStartup::titleNamesNoFolderOutsideTheDataLocation()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, folder);
+    QCOMPARE(KelvoApplication::folderNameForTitle(title), folder);
 }
 
 QTEST_MAIN(TestStartup)

@@ -51,12 +51,14 @@ namespace {
 #if defined(__SANITIZE_ADDRESS__)
 const QStringList sceneNames{QStringLiteral("sprites-1000"), QStringLiteral("sprites-10000"),
                              QStringLiteral("rects-text"),   QStringLiteral("bridge-1000"),
-                             QStringLiteral("physics-1000"), QStringLiteral("startup-2000")};
+                             QStringLiteral("physics-1000"), QStringLiteral("startup-2000"),
+                             QStringLiteral("particles-10000")};
 #else
 const QStringList sceneNames{QStringLiteral("sprites-1000"), QStringLiteral("sprites-10000"),
                              QStringLiteral("sprites-50000"), QStringLiteral("rects-text"),
                              QStringLiteral("bridge-1000"),   QStringLiteral("bridge-10000"),
-                             QStringLiteral("physics-1000"),  QStringLiteral("startup-2000")};
+                             QStringLiteral("physics-1000"),  QStringLiteral("startup-2000"),
+                             QStringLiteral("particles-10000")};
 #endif
 } // namespace
 

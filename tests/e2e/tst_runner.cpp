@@ -60,6 +60,8 @@ private Q_SLOTS:
     void gameLogReachesTheTerminal_data();
     void gameLogReachesTheTerminal();
     void windowRunQuitsAfterItsFramesWithTheLogWindowOpen();
+    void gameEndsItselfWithItsStatus_data();
+    void gameEndsItselfWithItsStatus();
     void screenshotHasTheRequestedSizeAndPixels_data();
     void screenshotHasTheRequestedSizeAndPixels();
 };
@@ -214,6 +216,25 @@ void TestRunner::windowRunQuitsAfterItsFramesWithTheLogWindowOpen()
     QCOMPARE(image.size(), QSize(960, 640));
     QVERIFY(closeTo(image.pixel(70, 55), Qt::red));
     QVERIFY(closeTo(image.pixel(230, 170), Qt::green));
+}
+
+void TestRunner::gameEndsItselfWithItsStatus_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("Qt.exit headless") << QStringList{"--headless", "--frames", "600", "exits.qml"} << 3;
+    QTest::newRow("Qt.exit in a window") << QStringList{"exits.qml"} << 3;
+    QTest::newRow("quit while loading, headless") << QStringList{"--headless", "--frames", "600", "quitsloading.qml"} << 0;
+    QTest::newRow("quit while loading, in a window") << QStringList{"quitsloading.qml"} << 0;
+}
+
+void TestRunner::gameEndsItselfWithItsStatus()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    arguments.last() = fixtures + arguments.last();
+    const Run run = runKelvo(arguments);
+    QVERIFY2(run.exitCode == exitCode, qPrintable(QString::number(run.exitCode) + QLatin1Char(' ') + run.err));
 }
 
 void TestRunner::screenshotHasTheRequestedSizeAndPixels_data()

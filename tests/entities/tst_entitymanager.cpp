@@ -51,6 +51,21 @@ private Q_SLOTS:
             << "var id = entityManager.createEntityFromComponentWithProperties(boxComponent,"
                " {variationType: 'heavy', health: 9}); return id + ' ' + entityManager.getEntityById(id).health"
             << "box_heavy_0 9" << QStringList{"box_heavy_0"} << 1 << QStringList{"created box_heavy_0"} << QString();
+        QTest::newRow("empty url") << QByteArray() << "return String(entityManager.createEntityFromUrl(''))"
+                                   << "undefined" << QStringList() << 0 << QStringList()
+                                   << "cannot create an entity without a document URL";
+        QTest::newRow("null component") << QByteArray() << "return String(entityManager.createEntityFromComponent(null))"
+                                        << "undefined" << QStringList() << 0 << QStringList() << "it is not a Component";
+        QTest::newRow("not a component")
+            << QByteArray() << "return String(entityManager.createEntityFromComponentWithProperties({x: 1}, {}))"
+            << "undefined" << QStringList() << 0 << QStringList() << "it is not a Component";
+        QTest::newRow("type named in the first creation's properties")
+            << QByteArray()
+            << "entityManager.createEntityFromComponentWithProperties(boxComponent, {entityType: 'chest'});"
+               "return entityManager.createEntityFromEntityTypeAndVariationType({entityType: 'chest'})"
+            // Only boxes and obstacles are listed as registered here; the id returned shows the creation by type.
+            << "chest_1" << QStringList() << 2 << QStringList{"created chest_0", "created chest_1"}
+            << "EntityManager: found a component to create from entityType chest";
         QTest::newRow("type of a component created before")
             << QByteArray()
             << "entityManager.createEntityFromUrl(box);"
@@ -393,6 +408,26 @@ private Q_SLOTS:
                                                              "['box', 'obstacle'], ['health'])"))
                                       .toMap();
         QCOMPARE(again, stored);
+    }
+
+    // A plain object would take the id "__proto__" as its prototype and lose the entity.
+    void storedIdsMayBeAnyText()
+    {
+        EntityFixture fixture;
+        fixture.run(withUrls("entityManager.createEntityFromUrlWithProperties(box, {entityId: '__proto__', x: 3});"
+                             "entityManager.createEntityFromUrlWithProperties(box, {entityId: 'constructor', x: 4});"));
+        QCOMPARE(fixture.scriptError, QString());
+        const QVariantMap stored = fixture.run(QStringLiteral("return entityManager.storeEntitiesAsJson()")).toMap();
+        QCOMPARE(stored.keys(), (QStringList{"__proto__", "constructor"}));
+        QCOMPARE(stored.value(QStringLiteral("__proto__")).toMap().value(QStringLiteral("x")).toDouble(), 3.0);
+
+        fixture.run(QStringLiteral("entityManager.removeAllEntities()"));
+        fixture.settle();
+        fixture.run(QStringLiteral("entityManager.createEntityFromEntityData(%1)")
+                        .arg(QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(
+                                 stored.value(QStringLiteral("__proto__")).toMap())).toJson(QJsonDocument::Compact))));
+        QCOMPARE(fixture.scriptError, QString());
+        QCOMPARE(fixture.registeredIds(), QStringList{"__proto__"});
     }
 
     void serialisationByType()

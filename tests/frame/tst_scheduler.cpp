@@ -74,6 +74,8 @@ void tst_Scheduler::updatesPerFrame_data()
         << 0 << 0.0f << QList<float>{0.02f, 0.5f} << QList<int>{1, 1} << QList<float>{0.02f, 0.1f};
     QTest::newRow("negative rate passes the frame time")
         << 0 << -1.0f << QList<float>{0.02f} << QList<int>{1} << QList<float>{0.02f};
+    QTest::newRow("a tiny period runs a bounded number of steps and drops the rest")
+        << 0 << 1e-7f << QList<float>{1.0f / 60, 1.0f / 60} << QList<int>{32, 32} << repeated(64, 1e-7f);
     QTest::newRow("a period below float resolution ends the pass")
         << 0 << 1e-12f << QList<float>{0.1f} << QList<int>{1} << QList<float>{1e-12f};
 }

@@ -8,6 +8,7 @@
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 
+#include <QFile>
 #include <QOpenGLFunctions>
 #include <QPainter>
 #include <QtTest>
@@ -44,6 +45,25 @@ bool buildTurningArrow()
     return true;
 }
 
+bool buildFullWindowLayer()
+{
+    Director &director = Director::instance();
+    ScenePtr scene = Scene::create();
+    scene->addChild(ColorLayer::create({200, 30, 30, 255}, director.windowSize()));
+    director.runWithScene(scene);
+    return true;
+}
+
+// Resident memory of this process, from the kernel's page count.
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * 4096 : -1;
+}
+
 QColor pixel(const QImage &image, int x, int yUp)
 {
     return image.pixelColor(x, image.height() - 1 - yUp);
@@ -64,6 +84,7 @@ private Q_SLOTS:
     void stoppedOrEndedDirectorDrawsNothing();
     void contentScaleRendersAtPixelSize();
     void failedLaunchIsReported();
+    void memoryStaysFlatOverManyFrames();
 };
 
 void HeadlessHostTest::init()
@@ -204,6 +225,23 @@ void HeadlessHostTest::failedLaunchIsReported()
     QTest::ignoreMessage(QtWarningMsg, "HostLifecycle: WARNING: the application did not finish launching");
     QVERIFY(!host.start());
     QCOMPARE(app.launches, 1);
+}
+
+void HeadlessHostTest::memoryStaysFlatOverManyFrames()
+{
+    hosttest::RecordingApplication app;
+    app.onLaunch = buildFullWindowLayer;
+    HeadlessHost host(app, QSize(320, 240));
+    QVERIFY(host.start());
+    host.step(300);
+    const qint64 before = residentBytes();
+    QVERIFY(before > 0);
+    const int frames = 3000;
+    host.step(frames);
+    const qint64 growth = residentBytes() - before;
+    qInfo("%d frames grew the resident memory by %lld KB", frames, growth / 1024);
+    // Frames whose GL commands were never flushed stayed queued in the driver: several KB each.
+    QVERIFY2(growth < 2 * 1024 * 1024, qPrintable(QString::number(growth / 1024) + QStringLiteral(" KB")));
 }
 
 QTEST_MAIN(HeadlessHostTest)

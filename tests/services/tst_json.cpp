@@ -92,6 +92,7 @@ private Q_SLOTS:
     void serializeUnsupportedFails_data();
     void serializeUnsupportedFails();
     void stringsRoundTrip();
+    void serializeStopsAtTheReadersDepth();
     void scriptValues();
 };
 
@@ -118,7 +119,9 @@ void TestJson::parse_data()
     QTest::newRow("unicode escape and dropped unknown escape") << R"("\u0041\q")" << QVariant(QStringLiteral("A")) << true;
     QTest::newRow("non-ASCII text") << QStringLiteral("\"grüße ✓\"") << QVariant(QStringLiteral("grüße ✓")) << true;
     QTest::newRow("later duplicate key wins") << R"({"k": 1, "k": 2})" << QVariant(map({{"k", quint64(2)}})) << true;
-    QTest::newRow("trailing text ignored") << "[true] tail" << QVariant(QVariantList{true}) << true;
+    QTest::newRow("comma after the last element") << "[1, 2,]" << QVariant(QVariantList{quint64(1), quint64(2)}) << true;
+    QTest::newRow("comma after the last member") << R"({"a": 1,})" << QVariant(map({{"a", quint64(1)}})) << true;
+    QTest::newRow("zero, negative zero, fraction") << "[0, -0, 0.5]" << QVariant(QVariantList{quint64(0), qint64(0), 0.5}) << true;
     QTest::newRow("empty containers") << R"({"a": [], "b": {}})"
                                       << QVariant(map({{"a", QVariantList()}, {"b", QVariantMap()}})) << true;
 
@@ -131,6 +134,22 @@ void TestJson::parse_data()
     QTest::newRow("truncated literal") << "tru" << QVariant() << false;
     QTest::newRow("empty text") << "" << QVariant() << false;
     QTest::newRow("stray closing bracket") << "]" << QVariant() << false;
+    // A silent wrong value is worse than an error: these are not JSON.
+    QTest::newRow("text after the value") << "[true] tail" << QVariant() << false;
+    QTest::newRow("second value") << "1 2" << QVariant() << false;
+    QTest::newRow("leading zero") << "-01" << QVariant() << false;
+    QTest::newRow("exponent without digits") << "1.0e+" << QVariant() << false;
+    QTest::newRow("point without digits") << "[2.]" << QVariant(QVariantList()) << false;
+    QTest::newRow("point first") << "[.5]" << QVariant(QVariantList()) << false;
+    QTest::newRow("plus sign") << "[+1]" << QVariant(QVariantList()) << false;
+    QTest::newRow("minus alone") << "[-]" << QVariant(QVariantList()) << false;
+    QTest::newRow("hexadecimal") << "[0x1]" << QVariant(QVariantList()) << false;
+    QTest::newRow("values without a comma") << "[1 2]" << QVariant(QVariantList()) << false;
+    QTest::newRow("comma first") << "[,1]" << QVariant(QVariantList()) << false;
+    QTest::newRow("two commas") << "[1,,2]" << QVariant(QVariantList()) << false;
+    QTest::newRow("members without a comma") << R"({"a": 1 "b": 2})" << QVariant(QVariantMap()) << false;
+    QTest::newRow("lone comma in an object") << "{,}" << QVariant(QVariantMap()) << false;
+    QTest::newRow("literal glued to a word") << "[truex]" << QVariant(QVariantList()) << false;
 }
 
 void TestJson::parse()
@@ -265,6 +284,23 @@ void TestJson::serializeUnsupportedFails()
     const QByteArray text = Json::serialize(value, &succeeded);
     QVERIFY(!succeeded);
     QVERIFY(text.isNull());
+}
+
+void TestJson::serializeStopsAtTheReadersDepth()
+{
+    const auto nestedLists = [](int depth) {
+        QVariant value = 1.0;
+        for (int i = 0; i < depth; ++i)
+            value = QVariantList{value};
+        return value;
+    };
+    bool succeeded = false;
+    const QByteArray deepest = Json::serialize(nestedLists(512), &succeeded);
+    QVERIFY(succeeded);
+    Json::parse(QString::fromUtf8(deepest), &succeeded);
+    QVERIFY(succeeded);
+    QVERIFY(Json::serialize(nestedLists(513), &succeeded).isEmpty());
+    QVERIFY(!succeeded);
 }
 
 void TestJson::stringsRoundTrip()

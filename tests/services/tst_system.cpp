@@ -89,6 +89,8 @@ private Q_SLOTS:
     void stringifyDocumentValues();
     void stringifyFailureLogsTheType();
     void stringifyObject();
+    void stringifyRefusesHostileDepth_data();
+    void stringifyRefusesHostileDepth();
     void parse();
     void parseFailureLogsPositionNotText();
 
@@ -342,6 +344,27 @@ void TestSystem::stringifyFailureLogsTheType()
     QTest::ignoreMessage(QtWarningMsg, "[WARNING]: serializeData can't load a value of type QSizeF");
     QCOMPARE(evaluate("system.stringify({a: true, s: Qt.size(1, 2)}, ['a', 's'])").toString(),
              QStringLiteral(R"({ "a" : true, "s" :  })"));
+}
+
+void TestSystem::stringifyRefusesHostileDepth_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("at the reader's limit") << 512 << true;
+    QTest::newRow("beyond it") << 513 << false;
+    // Deep enough to overflow the stack of a writer without a limit.
+    QTest::newRow("hostile") << 200000 << false;
+}
+
+void TestSystem::stringifyRefusesHostileDepth()
+{
+    QFETCH(int, depth);
+    QFETCH(bool, written);
+    if (!written)
+        QTest::ignoreMessage(QtWarningMsg, "[WARNING]: serializeData can't write a value nested deeper than 512 levels");
+    const QString text = evaluate(QStringLiteral("(function() { var v = 1; for (var i = 0; i < %1; ++i) v = [v];"
+                                                 " return system.stringify(v) })()").arg(depth)).toString();
+    QCOMPARE(text.count(u'['), written ? depth : 0);
 }
 
 void TestSystem::stringifyObject()

@@ -84,8 +84,9 @@ QString textParameter(const QJsonObject &request, const QString &name)
     const QJsonValue value = request.value(name);
     if (value.isString())
         return value.toString();
+    // Never a null text: that would be bound as SQL NULL.
     if (value.isUndefined() || value.isNull())
-        return {};
+        return QStringLiteral("");
     return QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).mid(1).chopped(1));
 }
 
@@ -616,8 +617,8 @@ ActionResult ServiceActions::addAchievementProgress(const Caller &caller, const 
     // Both steps are single statements, so parallel increments neither get lost nor award twice.
     int awarded = 0;
     if (!m_database.exec(QStringLiteral("INSERT INTO achievement_progress (game_id, user_id, key, counter, updated_at) "
-                                        "VALUES (?, ?, ?, %1(?, ?), ?) ON CONFLICT (game_id, user_id, key) DO UPDATE SET "
-                                        "counter = %1(achievement_progress.counter + excluded.counter, ?), "
+                                        "VALUES (?, ?, ?, %1(CAST(? AS BIGINT), CAST(? AS BIGINT)), ?) ON CONFLICT (game_id, user_id, key) DO UPDATE SET "
+                                        "counter = %1(achievement_progress.counter + excluded.counter, CAST(? AS BIGINT)), "
                                         "updated_at = excluded.updated_at WHERE achievement_progress.awarded_at IS NULL")
                              .arg(m_database.least()),
                          {caller.gameId, caller.userId, key, amount, target, now, target})

@@ -58,6 +58,17 @@ QStringList schemaStatements(bool postgres)
     };
 }
 
+// A null text would be bound as SQL NULL; an absent value is an empty text, and only a null variant is NULL.
+void bindAll(QSqlQuery &query, const QVariantList &values)
+{
+    for (const QVariant &value : values) {
+        if (value.typeId() == QMetaType::QString && value.toString().isNull())
+            query.addBindValue(QStringLiteral(""));
+        else
+            query.addBindValue(value);
+    }
+}
+
 } // namespace
 
 ServiceDatabase::~ServiceDatabase()
@@ -129,12 +140,21 @@ QString ServiceDatabase::least() const
 bool ServiceDatabase::exec(const QString &sql, const QVariantList &values, int *rowsAffected)
 {
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    // Statements without values (the schema) run unprepared: PostgreSQL cannot prepare them.
+    if (values.isEmpty()) {
+        if (!query.exec(sql)) {
+            qWarning().noquote() << "kelvo-gamenetwork-service: statement failed:" << query.lastError().text();
+            return false;
+        }
+        if (rowsAffected)
+            *rowsAffected = query.numRowsAffected();
+        return true;
+    }
     if (!query.prepare(sql)) {
         qWarning().noquote() << "kelvo-gamenetwork-service: cannot prepare" << sql << ":" << query.lastError().text();
         return false;
     }
-    for (const QVariant &value : values)
-        query.addBindValue(value);
+    bindAll(query, values);
     if (!query.exec()) {
         qWarning().noquote() << "kelvo-gamenetwork-service: query failed:" << query.lastError().text();
         return false;
@@ -152,8 +172,7 @@ std::optional<QList<QVariantMap>> ServiceDatabase::rows(const QString &sql, cons
         qWarning().noquote() << "kelvo-gamenetwork-service: cannot prepare" << sql << ":" << query.lastError().text();
         return std::nullopt;
     }
-    for (const QVariant &value : values)
-        query.addBindValue(value);
+    bindAll(query, values);
     if (!query.exec()) {
         qWarning().noquote() << "kelvo-gamenetwork-service: query failed:" << query.lastError().text();
         return std::nullopt;

@@ -8,7 +8,8 @@
 class RunnerOptions
 {
 public:
-    static RunnerOptions parse(const QStringList &arguments);
+    // `builtInGame` is played when no game is named: the documents a packaged game carries in its resources.
+    static RunnerOptions parse(const QStringList &arguments, const QString &builtInGame = QString());
     static QString helpText();
 
     bool isValid() const { return m_error.isEmpty(); }
@@ -26,6 +27,14 @@ public:
     bool quiet() const { return m_quiet; }
     bool verbose() const { return m_verbose; }
     QString target() const { return m_target; }
+    // The folder `--new NAME` asks for; empty when no new game is asked for.
+    QString newGame() const { return m_newGame; }
+    bool framesGiven() const { return m_framesGiven; }
+    QString recordFile() const { return m_recordFile; }
+    QString replayFile() const { return m_replayFile; }
+    bool profile() const { return m_profile; }
+    QString profileFile() const { return m_profileFile; }
+    bool watch() const { return m_watch; }
 
 private:
     static bool parseSize(const QString &text, QSize *size);
@@ -41,4 +50,11 @@ private:
     bool m_quiet = false;
     bool m_verbose = false;
     QString m_target;
+    QString m_newGame;
+    bool m_framesGiven = false;
+    QString m_recordFile;
+    QString m_replayFile;
+    bool m_profile = false;
+    QString m_profileFile;
+    bool m_watch = false;
 };

@@ -26,10 +26,21 @@ EntityBase {
         body.linearVelocity = throwVelocity
         body.angularVelocity = 0
         lifetimeTimer.restart()
+        trail.start()
     }
     onMovedToPool: {
         lifetimeTimer.stop()
         fadeOut.stop()
+        trail.stopLivingParticles()
+    }
+
+    // A trail of smoke left in the scene behind the ball, described in effects/smoke.json.
+    Particle {
+        id: trail
+        x: ball.diameter / 2
+        y: ball.diameter / 2
+        z: -1
+        fileName: "effects/smoke.json"
     }
 
     Image {
@@ -59,6 +70,7 @@ EntityBase {
             onBeginContact: function(other) {
                 if (other.objectName === "groundFixture") {
                     bounceSound.play()
+                    groundBurst.burstAt(ball.x + ball.diameter / 2, ball.y + ball.diameter)
                     gameStats.bounces++
                 }
             }

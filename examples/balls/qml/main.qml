@@ -62,6 +62,7 @@ GameWindow {
             anchors.fill: parent
             source: "assets/sky.png"
         }
+        Clouds {}
 
         QtObject {
             id: gameStats
@@ -125,6 +126,10 @@ GameWindow {
             }
         }
 
+        GroundBurst {
+            id: groundBurst
+        }
+
         ThrowButton {
             id: throwButton
             objectName: "throwButton"
@@ -134,6 +139,7 @@ GameWindow {
                 gameWindow.autoThrow = false
                 var place = mapToItem(scene, buttonX, buttonY)
                 scene.throwBall(place.x, place.y)
+                ballsNetwork.playerThrew()
             }
         }
 
@@ -170,6 +176,13 @@ GameWindow {
             y: 8
             musicOn: gameWindow.settings.musicEnabled
             onToggled: gameWindow.settings.musicEnabled = !gameWindow.settings.musicEnabled
+        }
+
+        // The player's throws and the bounces on the game network, and the leaderboard one tap away.
+        BallsNetwork {
+            id: ballsNetwork
+            anchors.fill: parent
+            stats: gameStats
         }
 
         Timer {

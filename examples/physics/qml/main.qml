@@ -58,7 +58,7 @@ Rectangle {
     }
     Text {
         x: 24; y: 58
-        text: "crates and balls: " + root.bodyCount + "   click to drop a ball"
+        text: "crates and balls: " + root.bodyCount + "   click to drop a ball, drag a body to throw it"
         color: "#9fb0cc"
         font.pixelSize: 18
     }
@@ -70,6 +70,12 @@ Rectangle {
         World {
             id: world
             gravity: Qt.point(0, -12)
+        }
+
+        RopeBridge {
+            world: world
+            leftEdge: 600
+            topEdge: 170
         }
 
         Body {
@@ -123,9 +129,32 @@ Rectangle {
         onTriggered: root.drop(140 + root.random() * 420, -60, root.dropped % 2 === 1)
     }
 
-    MouseArea {
+    // Hold the button on a body to drag it; a click elsewhere drops a ball.
+    Dragger {
         anchors.fill: parent
-        onClicked: function(mouse) { root.drop(mouse.x - 16, mouse.y - 16, true) }
+        world: world
+        onClickedOnEmpty: function(x, y) { root.drop(x - 16, y - 16, true) }
+    }
+
+    DebugDraw {
+        id: debugOverlay
+        world: world
+        anchors.fill: playfield
+        opacity: 0.6
+        visible: false
+    }
+
+    Rectangle {
+        x: root.width - width - 24; y: 18
+        width: 150; height: 36; radius: 6
+        color: debugOverlay.visible ? "#7fa66b" : "#33415c"
+        Text {
+            anchors.centerIn: parent
+            text: debugOverlay.visible ? "debug draw: on" : "debug draw: off"
+            color: "#ffffff"
+            font.pixelSize: 16
+        }
+        MouseArea { anchors.fill: parent; onClicked: debugOverlay.visible = !debugOverlay.visible }
     }
 
     Component.onCompleted: {

@@ -6,7 +6,8 @@ QtObject {
 
     // A uniformly distributed real in [minimum, maximum).
     function generateRandomValueBetween(minimum, maximum) {
-        return minimum + Math.random() * (maximum - minimum)
+        // The module's source, not Math.random(): recorded and replayed runs seed it.
+        return minimum + system.random() * (maximum - minimum)
     }
 
     function cropPath(path, cropExtension) {

@@ -39,6 +39,11 @@ function isUrl(entry) {
     return typeof entry === "string" || (entry !== null && typeof entry === "object" && /^[A-Za-z][A-Za-z0-9+.-]*:/.test(String(entry)));
 }
 
+// An own, enumerable entry even for keys like "__proto__", which a plain assignment would take as the prototype.
+function setEntry(object, key, value) {
+    Object.defineProperty(object, key, {value: value, enumerable: true, writable: true, configurable: true});
+}
+
 function propertiesAsText(properties) {
     try {
         return JSON.stringify(properties);
@@ -161,6 +166,10 @@ function removeEntityIfDefinedInQmlFiles(entityId, entity) {
 function createEntityFromUrlWithProperties(entityUrl, properties) {
     if (!properties)
         properties = {};
+    if (entityUrl === undefined || entityUrl === null || String(entityUrl) === "") {
+        console.warn("ERROR: EntityManager: cannot create an entity without a document URL, got:", entityUrl);
+        return undefined;
+    }
     var url = String(entityUrl);
     console.log(KelvoLog.entities, "EntityManager: createEntityFromUrl:", url);
     if (urlToEntityTypeMap.has(url))
@@ -185,6 +194,10 @@ function componentForUrl(url) {
 }
 
 function createEntityFromComponentWithProperties(component, properties) {
+    if (!isComponent(component)) {
+        console.warn("ERROR: EntityManager: cannot create an entity from", component, "- it is not a Component");
+        return undefined;
+    }
     return createEntity(component, properties ? properties : {}, undefined);
 }
 
@@ -295,13 +308,15 @@ function createNewEntity(component, properties, entityTypeKnown, variationTypeKn
         componentToVariationTypeArray.push({component: component, variationType: variationType});
         variationTypeIsNew = true;
     }
-    if (variationTypeIsNew) {
+    // Types named in the properties of the first creation count as well: later creation by type needs them.
+    var record = componentRecordFor(entityType);
+    if (isSet(variationType) && (variationTypeIsNew || !record.variationTypeComponents
+                                 || !record.variationTypeComponents.has(variationType))) {
         console.log(KelvoLog.entities, "EntityManager: adding a component for the entityType '" + entityType + "' and variationType '" + variationType + "' to the entityTypeAndVariationTypeToComponentMap");
-        var record = componentRecordFor(entityType);
         if (!record.variationTypeComponents)
             record.variationTypeComponents = new Map();
         record.variationTypeComponents.set(variationType, component);
-    } else if (!entityTypeKnown) {
+    } else if (!entityTypeKnown || (!isSet(variationType) && !record.entityTypeComponent)) {
         console.log(KelvoLog.entities, "EntityManager: adding a component for the entityType '" + entityType + "' to the entityTypeAndVariationTypeToComponentMap");
         // Kept beside the variations recorded before for the same type, not instead of them.
         componentRecordFor(entityType).entityTypeComponent = component;
@@ -391,7 +406,7 @@ function createEntityFromEntityData(entityData, toStorePropertiesForAllEntities)
     var properties = {};
     for (var name in entityData) {
         if (allowed.indexOf(name) >= 0)
-            properties[name] = entityData[name];
+            setEntry(properties, name, entityData[name]);
         else
             console.warn("WARNING: EntityManager: ignoring the key", name, "of the entity data, it is not stored for entities of type", entityData.entityType);
     }
@@ -523,7 +538,7 @@ function storeEntitiesAsJsonWithProperties(toStoreEntityTypes, toStoreProperties
     for (var i = 0; i < toStore.length; ++i) {
         var entity = toStore[i];
         console.log(KelvoLog.entities, "EntityManager: storeEntitesAsJson: storing entity", entity.entityId, "of type", entity.entityType);
-        result[entity.entityId] = entityRecord(entity, toStorePropertiesForAllEntities);
+        setEntry(result, entity.entityId, entityRecord(entity, toStorePropertiesForAllEntities));
     }
     return result;
 }

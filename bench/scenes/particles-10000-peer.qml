@@ -1,0 +1,3 @@
+import QtQuick
+
+ParticlesPeer { count: 10000 }

@@ -1,0 +1,3 @@
+import QtQuick
+
+Particles { count: 10000 }

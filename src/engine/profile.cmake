@@ -1,0 +1,2 @@
+target_sources(kelvoengine PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/FrameProfiler.h ${CMAKE_CURRENT_LIST_DIR}/FrameProfiler.cpp)

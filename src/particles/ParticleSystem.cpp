@@ -1,0 +1,6 @@
+#include "ParticleSystem.h"
+
+ParticleSystem::ParticleSystem(QQuickItem *parent)
+    : VisualItemPropertyObserver(parent)
+{
+}

@@ -1,0 +1,339 @@
+#include "GameNetworkFixture.h"
+#include "ServiceProcess.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The game network client (KelvoGameNetwork and its request layer) against a service started by each test.
+class TestGameNetworkClient : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void logsInAndNumbersRequests();
+    void storedTokenSkipsTheLogin();
+    void writeWhileDownIsSentOnceWhenBack();
+    void offlineQueueSurvivesARestartOfTheGame();
+    void faults_data();
+    void faults();
+    void plainHttpOnlyForLoopback_data();
+    void plainHttpOnlyForLoopback();
+    void userNames_data();
+    void userNames();
+
+private:
+    static QString hostingUrl(quint16 port) { return QStringLiteral("http://127.0.0.1:%1/api/").arg(port); }
+    // How many scores the player of a device has in a board, asked from the service through a login of its own.
+    int scoresOnService(const QString &deviceId, const QString &board) const;
+    std::unique_ptr<QObject> startNetwork(GameNetworkFixture &fixture, const QByteArray &extra = {});
+    static QVariant value(QObject *network, const char *expression)
+    {
+        return GameNetworkFixture::evaluate(network, QLatin1String(expression));
+    }
+
+    std::unique_ptr<QTemporaryDir> m_data;
+    std::unique_ptr<ServiceProcess> m_service;
+};
+
+namespace {
+
+constexpr int answerTimeoutMs = 10000;
+
+} // namespace
+
+void TestGameNetworkClient::init()
+{
+    m_data = std::make_unique<QTemporaryDir>();
+    m_service = std::make_unique<ServiceProcess>(m_data->path());
+    QVERIFY2(m_service->start(), qPrintable(m_service->errorOutput()));
+}
+
+void TestGameNetworkClient::cleanup()
+{
+    m_service.reset();
+    m_data.reset();
+}
+
+int TestGameNetworkClient::scoresOnService(const QString &deviceId, const QString &board) const
+{
+    ServiceClient client(m_service->endpoint(TestGame::id));
+    if (!client.login(deviceId))
+        return -1;
+    const ServiceReply reply = client.call({{QStringLiteral("action"), QStringLiteral("get_score_history")},
+                                            {QStringLiteral("key"), board}});
+    return reply.answer.value(QStringLiteral("data")).toObject().value(QStringLiteral("total_count")).toInt();
+}
+
+std::unique_ptr<QObject> TestGameNetworkClient::startNetwork(GameNetworkFixture &fixture, const QByteArray &extra)
+{
+    return fixture.create(GameNetworkFixture::networkDocument(hostingUrl(m_service->port()), extra));
+}
+
+void TestGameNetworkClient::logsInAndNumbersRequests()
+{
+    GameNetworkFixture fixture(QStringLiteral("device-login"));
+    std::unique_ptr<QObject> network = startNetwork(fixture);
+    QVERIFY(network);
+    QTRY_VERIFY_WITH_TIMEOUT(network->property("authenticated").toBool(), answerTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(value(network.get(), "userInitiallyInSync").toBool(), answerTimeoutMs);
+    QVERIFY(value(network.get(), "user.userId").toInt() > 0);
+    const QVariantMap stored = value(network.get(), "localStorage.getValue('userData')").toMap();
+    QCOMPARE(stored.value(QStringLiteral("userId")).toInt(), value(network.get(), "user.userId").toInt());
+    QVERIFY(!stored.value(QStringLiteral("authenticationToken")).toString().isEmpty());
+
+    // Two requests back to back: the second waits for the first answer. Each carries the next timestamp, and the
+    // service accepts both (it refuses a timestamp it has seen).
+    const int before = value(network.get(), "api.timestamp").toInt();
+    value(network.get(), "reportScore(14); reportScore(20)");
+    QCOMPARE(value(network.get(), "api.getSendRequestQueue().length").toInt(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(value(network.get(), "waitingForResponse").toBool(), false, answerTimeoutMs);
+    QCOMPARE(value(network.get(), "api.timestamp").toInt(), before + 2);
+    QCOMPARE(value(network.get(), "user.timestamp").toInt(), before + 2);
+    QCOMPARE(value(network.get(), "userHighscoreForCurrentActiveLeaderboard").toInt(), 20);
+    QCOMPARE(value(network.get(), "userPositionForCurrentActiveLeaderboard").toInt(), 1);
+    QCOMPARE(scoresOnService(QStringLiteral("device-login"), QStringLiteral("defaultLeaderboard")), 2);
+
+    // What debugging keeps never shows the token.
+    const QString token = stored.value(QStringLiteral("authenticationToken")).toString();
+    QVERIFY(value(network.get(), "api.lastRequest").toString().contains(QLatin1String("<redacted>")));
+    QVERIFY(!value(network.get(), "api.lastRequest").toString().contains(token));
+    QVERIFY(!value(network.get(), "api.lastResponse").toString().contains(token));
+}
+
+void TestGameNetworkClient::storedTokenSkipsTheLogin()
+{
+    GameNetworkFixture fixture(QStringLiteral("device-token"));
+    std::unique_ptr<QObject> network = startNetwork(fixture);
+    QTRY_VERIFY_WITH_TIMEOUT(value(network.get(), "userInitiallyInSync").toBool(), answerTimeoutMs);
+    value(network.get(), "reportScore(3)");
+    QTRY_COMPARE_WITH_TIMEOUT(value(network.get(), "waitingForResponse").toBool(), false, answerTimeoutMs);
+    const QString token = value(network.get(), "user.authenticationToken").toString();
+    network.reset();
+
+    fixture.restartEngine();
+    network = startNetwork(fixture);
+    // Authenticated at once from the stored token, before any answer could have arrived.
+    QVERIFY(network->property("authenticated").toBool());
+    value(network.get(), "reportScore(4)");
+    QTRY_COMPARE_WITH_TIMEOUT(value(network.get(), "waitingForResponse").toBool(), false, answerTimeoutMs);
+    QCOMPARE(value(network.get(), "user.authenticationToken").toString(), token);
+    // The restarted client went on with the stored timestamps: the service took both scores.
+    QCOMPARE(scoresOnService(QStringLiteral("device-token"), QStringLiteral("defaultLeaderboard")), 2);
+}
+
+void TestGameNetworkClient::writeWhileDownIsSentOnceWhenBack()
+{
+    GameNetworkFixture fixture(QStringLiteral("device-offline"));
+    std::unique_ptr<QObject> network = startNetwork(fixture);
+    QTRY_VERIFY_WITH_TIMEOUT(value(network.get(), "userInitiallyInSync").toBool(), answerTimeoutMs);
+    const quint16 port = m_service->port();
+    m_service->stop();
+
+    value(network.get(), "reportScore(42, 'throws')");
+    QTRY_VERIFY_WITH_TIMEOUT(network->property("connectionError").toBool(), answerTimeoutMs);
+    // The local highscore is there at once; the write waits, stored.
+    QCOMPARE(value(network.get(), "userHighscoreForLeaderboard('throws')").toInt(), 42);
+    QCOMPARE(value(network.get(), "offlineSendingQueue().length").toInt(), 1);
+    const QVariantList stored = value(network.get(), "localStorage.getValue('offlineSendingQueue')").toList();
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.first().toMap().value(QStringLiteral("action")).toString(), QStringLiteral("submit_score"));
+    QVERIFY(!stored.first().toMap().contains(QStringLiteral("token")));
+    QCOMPARE(fixture.nativeUtils().messageBoxes.size(), 1);
+    QVERIFY(fixture.nativeUtils().messageBoxes.first().startsWith(QLatin1String("Connection Error")));
+
+    // A read sent while still down is dropped; the stored write is not sent twice by the retry.
+    value(network.get(), "getLeaderboardScores('throws')");
+    QTRY_COMPARE_WITH_TIMEOUT(value(network.get(), "waitingForResponse").toBool(), false, answerTimeoutMs);
+    QCOMPARE(value(network.get(), "offlineSendingQueue().length").toInt(), 1);
+
+    QVERIFY(m_service->start(port));
+    value(network.get(), "sync()");
+    QTRY_COMPARE_WITH_TIMEOUT(network->property("connectionError").toBool(), false, answerTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(value(network.get(), "waitingForResponse").toBool(), false, answerTimeoutMs);
+    QCOMPARE(value(network.get(), "offlineSendingQueue().length").toInt(), 0);
+    value(network.get(), "sync()");
+    QTRY_COMPARE_WITH_TIMEOUT(value(network.get(), "waitingForResponse").toBool(), false, answerTimeoutMs);
+    QCOMPARE(scoresOnService(QStringLiteral("device-offline"), QStringLiteral("throws")), 1);
+    QCOMPARE(value(network.get(), "userHighscoreForLeaderboard('throws')").toInt(), 42);
+}
+
+// The first start finds no service: the login and a score wait on disk. A second process, started when the
+// service runs, logs in and sends the score once.
+void TestGameNetworkClient::offlineQueueSurvivesARestartOfTheGame()
+{
+    const quint16 port = m_service->port();
+    m_service->stop();
+    QTemporaryDir storage;
+    QProcess first;
+    first.start(QStringLiteral(KELVO_GAMENETWORK_PROBE), {storage.path(), hostingUrl(port), QStringLiteral("offline-score")});
+    QVERIFY(first.waitForFinished(30000));
+    QCOMPARE(first.exitCode(), 0);
+    const QJsonObject offline = QJsonDocument::fromJson(first.readAllStandardOutput()).object();
+    QCOMPARE(offline.value(QStringLiteral("authenticated")).toBool(), false);
+    QCOMPARE(offline.value(QStringLiteral("highscore")).toInt(), 9);
+    const QJsonArray queue = offline.value(QStringLiteral("storedQueue")).toArray();
+    QStringList actions;
+    for (const QJsonValue &request : queue)
+        actions.append(request.toObject().value(QStringLiteral("action")).toString());
+    QCOMPARE(actions, (QStringList{QStringLiteral("login"), QStringLiteral("submit_score")}));
+
+    QVERIFY(m_service->start(port));
+    QProcess second;
+    second.start(QStringLiteral(KELVO_GAMENETWORK_PROBE), {storage.path(), hostingUrl(port), QStringLiteral("sync")});
+    QVERIFY(second.waitForFinished(30000));
+    QCOMPARE(second.exitCode(), 0);
+    const QJsonObject synced = QJsonDocument::fromJson(second.readAllStandardOutput()).object();
+    QCOMPARE(synced.value(QStringLiteral("authenticated")).toBool(), true);
+    QVERIFY(synced.value(QStringLiteral("storedQueue")).toArray().isEmpty());
+    QCOMPARE(synced.value(QStringLiteral("highscore")).toInt(), 9);
+    QCOMPARE(scoresOnService(QStringLiteral("probe-device"), QStringLiteral("defaultLeaderboard")), 1);
+}
+
+void TestGameNetworkClient::faults_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("connectionError");
+    QTest::addColumn<int>("storedOffline");
+    QTest::addColumn<QString>("player"); // "same", "new token", "new player"
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("refused") << "refused" << true << 1 << "same" << "";
+    QTest::newRow("forged bad request") << "4xx=112@submit_score" << false << 0 << "same" << "bad request: <112>";
+    QTest::newRow("server error") << "5xx@submit_score" << false << 0 << "same" << "";
+    QTest::newRow("empty answer") << "empty@submit_score" << false << 0 << "same" << "";
+    QTest::newRow("undecryptable answer") << "garbage@submit_score" << false << 0 << "same" << "could not be decrypted";
+    QTest::newRow("unrecoverable error") << "error=33@submit_score" << false << 0 << "same" << "";
+    QTest::newRow("parameter missing") << "error=101@submit_score" << false << 0 << "same" << "";
+    QTest::newRow("token unknown: one forced login") << "error=12@submit_score" << false << 0 << "new token" << "";
+    QTest::newRow("device of another player") << "error=112@submit_score" << false << 0 << "new player" << "";
+}
+
+void TestGameNetworkClient::faults()
+{
+    QFETCH(QString, fault);
+    QFETCH(bool, connectionError);
+    QFETCH(int, storedOffline);
+    QFETCH(QString, player);
+    QFETCH(QString, message);
+
+    GameNetworkFixture fixture(QStringLiteral("device-fault"));
+    std::unique_ptr<QObject> network = startNetwork(fixture, "property int cleared: 0\nonClearAllStoragesLocally: cleared++");
+    QTRY_VERIFY_WITH_TIMEOUT(value(network.get(), "userInitiallyInSync").toBool(), answerTimeoutMs);
+    value(network.get(), "reportScore(5)");
+    QTRY_COMPARE_WITH_TIMEOUT(value(network.get(), "waitingForResponse").toBool(), false, answerTimeoutMs);
+    const QVariantMap userBefore = value(network.get(), "localStorage.getValue('userData')").toMap();
+
+    const quint16 port = m_service->port();
+    m_service->stop();
+    m_service->setExtraArguments({QStringLiteral("--fault"), fault});
+    QVERIFY(m_service->start(port));
+    if (!message.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(message)));
+    if (fault.startsWith(QLatin1String("4xx")))
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("HINT: KelvoGN")));
+    const int answeredBefore = value(network.get(), "api.requestCounter").toInt();
+    value(network.get(), "reportScore(50)");
+    QTRY_VERIFY_WITH_TIMEOUT(value(network.get(), "!waitingForResponse").toBool(), answerTimeoutMs);
+    // Let any follow-up (a forced login and the stored request) run to its end.
+    QTRY_VERIFY_WITH_TIMEOUT(value(network.get(), "authenticated && !waitingForResponse").toBool() || connectionError, answerTimeoutMs);
+    QTest::qWait(50);
+    QTRY_VERIFY_WITH_TIMEOUT(value(network.get(), "!waitingForResponse").toBool(), answerTimeoutMs);
+
+    QCOMPARE(network->property("connectionError").toBool(), connectionError);
+    QCOMPARE(value(network.get(), "offlineSendingQueue().length").toInt(), storedOffline);
+    const QVariantMap userAfter = value(network.get(), "localStorage.getValue('userData')").toMap();
+    if (player == QLatin1String("same")) {
+        QCOMPARE(userAfter.value(QStringLiteral("authenticationToken")), userBefore.value(QStringLiteral("authenticationToken")));
+        QCOMPARE(userAfter.value(QStringLiteral("userId")), userBefore.value(QStringLiteral("userId")));
+        QCOMPARE(value(network.get(), "cleared").toInt(), 0);
+        // The local highscore is kept whatever the service did.
+        QCOMPARE(value(network.get(), "userHighscoreForLeaderboard()").toInt(), 50);
+    } else if (player == QLatin1String("new token")) {
+        QCOMPARE(userAfter.value(QStringLiteral("userId")), userBefore.value(QStringLiteral("userId")));
+        QVERIFY(userAfter.value(QStringLiteral("authenticationToken")) != userBefore.value(QStringLiteral("authenticationToken")));
+        QVERIFY(!userAfter.value(QStringLiteral("authenticationToken")).toString().isEmpty());
+    } else {
+        // The device went to a new player, whose scores start empty.
+        QTRY_VERIFY_WITH_TIMEOUT(value(network.get(), "user.userId").toInt() != userBefore.value(QStringLiteral("userId")).toInt()
+                                     && value(network.get(), "user.userId").toInt() > 0,
+                                 answerTimeoutMs);
+    }
+    // No request loops: once finished, nothing more goes out.
+    const int answered = value(network.get(), "api.requestCounter").toInt();
+    QVERIFY(answered - answeredBefore <= 6);
+    QTest::qWait(100);
+    QCOMPARE(value(network.get(), "api.requestCounter").toInt(), answered);
+}
+
+void TestGameNetworkClient::plainHttpOnlyForLoopback_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("loopback address") << hostingUrl(0) << true;
+    QTest::newRow("localhost") << QStringLiteral("http://localhost:%1/api/") << true;
+    QTest::newRow("plain http elsewhere") << QStringLiteral("http://games.example.org/api/") << false;
+}
+
+void TestGameNetworkClient::plainHttpOnlyForLoopback()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, sent);
+    const QString resolved = url.contains(QLatin1String("%1")) ? url.arg(m_service->port())
+                                                               : url.replace(QStringLiteral(":0/"), QStringLiteral(":%1/").arg(m_service->port()));
+    if (!sent)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("must use https")));
+    GameNetworkFixture fixture(QStringLiteral("device-url"));
+    std::unique_ptr<QObject> network = fixture.create(GameNetworkFixture::networkDocument(resolved));
+    QTRY_VERIFY_WITH_TIMEOUT(value(network.get(), "!waitingForResponse").toBool(), answerTimeoutMs);
+    QCOMPARE(network->property("authenticated").toBool(), sent);
+    // A login that could not be sent is kept for later, not lost.
+    QCOMPARE(value(network.get(), "offlineSendingQueue().length").toInt(), sent ? 0 : 1);
+}
+
+void TestGameNetworkClient::userNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("letters") << "Alice" << true;
+    QTest::newRow("with space and signs") << "Bob the 2nd!" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("starts with a digit") << "1337" << false;
+    QTest::newRow("contains player in any case") << "BestPlAyEr" << false;
+    QTest::newRow("looks like own marker") << "Me (Bob)" << false;
+    QTest::newRow("not printable ascii") << QStringLiteral("J\u00fcrgen") << false;
+    QTest::newRow("swearword inside") << "xShitx" << false;
+}
+
+void TestGameNetworkClient::userNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, accepted);
+    GameNetworkFixture fixture(QStringLiteral("device-names"));
+    std::unique_ptr<QObject> network = startNetwork(fixture);
+    QTRY_VERIFY_WITH_TIMEOUT(value(network.get(), "userInitiallyInSync").toBool(), answerTimeoutMs);
+    QCOMPARE(GameNetworkFixture::evaluate(network.get(), QStringLiteral("updateUserName(%1)").arg(QString::fromUtf8(QJsonDocument(QJsonArray{name}).toJson(QJsonDocument::Compact)).mid(1).chopped(1))).toBool(), accepted);
+    QTRY_COMPARE_WITH_TIMEOUT(value(network.get(), "waitingForResponse").toBool(), false, answerTimeoutMs);
+    if (accepted) {
+        QCOMPARE(value(network.get(), "userName").toString(), name);
+        ServiceClient client(m_service->endpoint(TestGame::id));
+        QVERIFY(client.login(QStringLiteral("device-names")));
+        const ServiceReply renamed = client.call({{QStringLiteral("action"), QStringLiteral("update_user")}});
+        QCOMPARE(renamed.answer.value(QStringLiteral("data")).toObject().value(QStringLiteral("name")).toString(), name);
+    } else {
+        QCOMPARE(value(network.get(), "userName").toString(), QString());
+    }
+    // Display names: digits get a prefix, the player's own record is marked.
+    QCOMPARE(value(network.get(), "getDisplayNameFromUserName('12')").toString(), QStringLiteral("Player 12"));
+    QCOMPARE(value(network.get(), "getDisplayNameFromUserName('12', {id: user.userId})").toString(), QStringLiteral("Me (Player 12)"));
+    QCOMPARE(value(network.get(), "getDisplayNameFromUserName('Ann', {id: user.userId + 1})").toString(), QStringLiteral("Ann"));
+}
+
+QTEST_MAIN(TestGameNetworkClient)
+#include "tst_gamenetworkclient.moc"
