@@ -65,6 +65,13 @@ QList<BenchScene> BenchScene::catalog()
     rectsTextStyled.document = QStringLiteral("rects-text-styled.qml");
     scenes << rectsTextStyled;
 
+    // Items the engine does not draw natively, each needing at least a quad of its own.
+    BenchScene canvas;
+    canvas.name = QStringLiteral("canvas-20");
+    canvas.document = QStringLiteral("canvas-20.qml");
+    canvas.drawnItems = 20;
+    scenes << canvas;
+
     scenes << bridge(1000) << bridge(10000);
     scenes << particles(10000) << particles(50000);
 
