@@ -13,7 +13,7 @@ class TestNetworkSystem : public QObject
     Q_OBJECT
     Q_PROPERTY(QString UDID READ udid CONSTANT)
     Q_PROPERTY(int platform READ platform CONSTANT)
-    Q_PROPERTY(bool desktopPlatform READ desktopPlatform CONSTANT)
+    Q_PROPERTY(bool desktopPlatform MEMBER desktopPlatform)
     Q_PROPERTY(bool debugBuild READ debugBuild CONSTANT)
     Q_PROPERTY(bool publishBuild MEMBER publishBuild)
 
@@ -27,8 +27,8 @@ public:
 
     QString udid() const { return m_udid; }
     int platform() const { return 7; }
-    bool desktopPlatform() const { return true; }
     bool debugBuild() const { return true; }
+    bool desktopPlatform = true;
     bool publishBuild = false;
 
     Q_INVOKABLE QVariant getConfigValue(const QString &key) const

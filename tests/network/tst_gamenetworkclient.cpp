@@ -1,8 +1,10 @@
 #include "GameNetworkFixture.h"
+#include "ScriptedFacebook.h"
 #include "ServiceProcess.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QQmlContext>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -27,12 +29,18 @@ private Q_SLOTS:
     void plainHttpOnlyForLoopback();
     void userNames_data();
     void userNames();
+    void facebookConnect_data();
+    void facebookConnect();
+    void facebookLinkSurvivesAForgedBadRequest_data();
+    void facebookLinkSurvivesAForgedBadRequest();
 
 private:
     static QString hostingUrl(quint16 port) { return QStringLiteral("http://127.0.0.1:%1/api/").arg(port); }
     // How many scores the player of a device has in a board, asked from the service through a login of its own.
     int scoresOnService(const QString &deviceId, const QString &board) const;
     std::unique_ptr<QObject> startNetwork(GameNetworkFixture &fixture, const QByteArray &extra = {});
+    // Records, in `sent`, each answered request as "action:facebook_id".
+    static QByteArray sentRequestsRecorder();
     static QVariant value(QObject *network, const char *expression)
     {
         return GameNetworkFixture::evaluate(network, QLatin1String(expression));
@@ -69,6 +77,15 @@ int TestGameNetworkClient::scoresOnService(const QString &deviceId, const QStrin
     const ServiceReply reply = client.call({{QStringLiteral("action"), QStringLiteral("get_score_history")},
                                             {QStringLiteral("key"), board}});
     return reply.answer.value(QStringLiteral("data")).toObject().value(QStringLiteral("total_count")).toInt();
+}
+
+QByteArray TestGameNetworkClient::sentRequestsRecorder()
+{
+    return "property var sent: []\n"
+           "property var connectionErrors: []\n"
+           "onFacebookConnectionError: function(error) { connectionErrors.push(error.errorId) }\n"
+           "Connections { target: api; function onResponseFinished(request, response) {"
+           " sent.push(request.action + ':' + (request.facebook_id || '')) } }";
 }
 
 std::unique_ptr<QObject> TestGameNetworkClient::startNetwork(GameNetworkFixture &fixture, const QByteArray &extra)
@@ -333,6 +350,150 @@ void TestGameNetworkClient::userNames()
     QCOMPARE(value(network.get(), "getDisplayNameFromUserName('12')").toString(), QStringLiteral("Player 12"));
     QCOMPARE(value(network.get(), "getDisplayNameFromUserName('12', {id: user.userId})").toString(), QStringLiteral("Me (Player 12)"));
     QCOMPARE(value(network.get(), "getDisplayNameFromUserName('Ann', {id: user.userId + 1})").toString(), QStringLiteral("Ann"));
+}
+
+
+void TestGameNetworkClient::facebookConnect_data()
+{
+    QTest::addColumn<bool>("desktop");
+    QTest::addColumn<QString>("openedState");
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<QStringList>("permissions");
+    QTest::addColumn<QString>("meId");
+    QTest::addColumn<bool>("postGrants");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<QString>("errorId");
+    QTest::addColumn<QString>("loginWith"); // the Facebook id of the login that follows, "-" for none
+
+    const QStringList readRights{QStringLiteral("email"), QStringLiteral("read_friendlists")};
+    const QStringList allRights = readRights + QStringList{QStringLiteral("publish_actions")};
+    const QStringList opened{QStringLiteral("openSession:true"), QStringLiteral("get:me")};
+    QTest::newRow("desktop: nothing happens") << true << "opened" << "fb-token" << allRights << "fb-42" << false
+                                              << QStringList() << "" << "-";
+    QTest::newRow("session, me, login with the credentials") << false << "opened" << "fb-token" << allRights << "fb-42"
+                                                             << false << opened << "" << "fb-42";
+    QTest::newRow("session failed") << false << "failed" << "fb-token" << allRights << "fb-42" << false
+                                    << QStringList{QStringLiteral("openSession:true")} << "sessionFailed" << "-";
+    QTest::newRow("session error") << false << "error" << "fb-token" << allRights << "fb-42" << false
+                                   << QStringList{QStringLiteral("openSession:true")} << "sessionError" << "-";
+    QTest::newRow("opened without a token") << false << "opened" << "" << allRights << "fb-42" << false
+                                            << QStringList{QStringLiteral("openSession:true")}
+                                            << "noAccessTokenAfterOpenSession" << "-";
+    QTest::newRow("me fails") << false << "opened" << "fb-token" << allRights << "" << false << opened
+                              << "facebookIdFetchFailed" << "-";
+    QTest::newRow("publishing refused: logged in anyway") << false << "opened" << "fb-token" << readRights << "fb-42"
+                                                          << false << opened + QStringList{QStringLiteral("post:")}
+                                                          << "writePermissionsNotGranted" << "fb-42";
+    QTest::newRow("publishing granted when asked") << false << "opened" << "fb-token" << readRights << "fb-42" << true
+                                                   << opened + QStringList{QStringLiteral("post:")} << "" << "fb-42";
+}
+
+void TestGameNetworkClient::facebookConnect()
+{
+    QFETCH(bool, desktop);
+    QFETCH(QString, openedState);
+    QFETCH(QString, token);
+    QFETCH(QStringList, permissions);
+    QFETCH(QString, meId);
+    QFETCH(bool, postGrants);
+    QFETCH(QStringList, calls);
+    QFETCH(QString, errorId);
+    QFETCH(QString, loginWith);
+
+    GameNetworkFixture fixture(QStringLiteral("device-facebook"));
+    fixture.system().desktopPlatform = desktop;
+    ScriptedFacebook facebook;
+    facebook.openedState = openedState;
+    facebook.grantedToken = token;
+    facebook.grantedPermissions = permissions;
+    facebook.meId = meId;
+    facebook.postGrantsPublishing = postGrants;
+    fixture.engine().rootContext()->setContextProperty(QStringLiteral("facebook"), &facebook);
+    std::unique_ptr<QObject> network = startNetwork(fixture, sentRequestsRecorder());
+    QTRY_VERIFY_WITH_TIMEOUT(value(network.get(), "userInitiallyInSync").toBool(), answerTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(value(network.get(), "waitingForResponse").toBool(), false, answerTimeoutMs);
+    const int userId = value(network.get(), "user.userId").toInt();
+    value(network.get(), "sent = []");
+
+    value(network.get(), "connectFacebookUser()");
+    // Let the double's answers and any login they start run to their end.
+    for (int turn = 0; turn < 5; ++turn) {
+        QTest::qWait(20);
+        QTRY_COMPARE_WITH_TIMEOUT(value(network.get(), "waitingForResponse").toBool(), false, answerTimeoutMs);
+    }
+
+    QCOMPARE(facebook.calls, calls);
+    const QStringList errors = value(network.get(), "connectionErrors").toStringList();
+    QCOMPARE(errors, errorId.isEmpty() ? QStringList() : QStringList{errorId});
+    // A login is followed by the usual reads after it; only the logins matter here.
+    const QStringList sent = value(network.get(), "sent").toStringList().filter(QRegularExpression(QStringLiteral("^login:")));
+    const QStringList expectedSent = loginWith == QLatin1String("-") ? QStringList() : QStringList{QStringLiteral("login:") + loginWith};
+    QVERIFY2(sent == expectedSent, qPrintable(sent.join(QLatin1Char(' '))));
+    // The service links no Facebook account it cannot check: the player stays who they were.
+    QCOMPARE(value(network.get(), "user.userId").toInt(), userId);
+    QVERIFY(value(network.get(), "authenticated").toBool());
+}
+
+void TestGameNetworkClient::facebookLinkSurvivesAForgedBadRequest_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("trusted");
+
+    QTest::newRow("forged bad request") << "4xx=112@submit_score" << false;
+    QTest::newRow("service's own answer") << "error=112@submit_score" << true;
+}
+
+// Only an answer of the service itself may disconnect Facebook and wipe the local data; a bad-request body anybody
+// on the path could have written changes nothing.
+void TestGameNetworkClient::facebookLinkSurvivesAForgedBadRequest()
+{
+    QFETCH(QString, fault);
+    QFETCH(bool, trusted);
+
+    GameNetworkFixture fixture(QStringLiteral("device-facebook-forged"));
+    fixture.system().desktopPlatform = false;
+    ScriptedFacebook facebook;
+    facebook.grantedToken = QStringLiteral("fb-token");
+    facebook.grantedPermissions = {QStringLiteral("email"), QStringLiteral("read_friendlists"), QStringLiteral("publish_actions")};
+    facebook.startOpened();
+    fixture.engine().rootContext()->setContextProperty(QStringLiteral("facebook"), &facebook);
+    std::unique_ptr<QObject> network = startNetwork(fixture, sentRequestsRecorder() + "\nproperty int cleared: 0\nonClearAllStoragesLocally: cleared++");
+    QTRY_VERIFY_WITH_TIMEOUT(value(network.get(), "userInitiallyInSync").toBool(), answerTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(value(network.get(), "waitingForResponse").toBool(), false, answerTimeoutMs);
+    value(network.get(), "user.facebookId = 'fb-42'; user.facebookToken = 'fb-token'; storeUserData(); sent = []");
+    const QVariantMap userBefore = value(network.get(), "localStorage.getValue('userData')").toMap();
+
+    const quint16 port = m_service->port();
+    m_service->stop();
+    m_service->setExtraArguments({QStringLiteral("--fault"), fault});
+    QVERIFY(m_service->start(port));
+    if (!trusted) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("bad request: <112>")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("HINT: KelvoGN")));
+    }
+    value(network.get(), "reportScore(50)");
+    for (int turn = 0; turn < 5; ++turn) {
+        QTest::qWait(20);
+        QTRY_COMPARE_WITH_TIMEOUT(value(network.get(), "waitingForResponse").toBool(), false, answerTimeoutMs);
+    }
+
+    const QVariantMap userAfter = value(network.get(), "localStorage.getValue('userData')").toMap();
+    const QStringList sent = value(network.get(), "sent").toStringList();
+    if (trusted) {
+        QCOMPARE(facebook.calls, QStringList{QStringLiteral("closeSession")});
+        QCOMPARE(value(network.get(), "facebookId").toString(), QString());
+        QCOMPARE(value(network.get(), "cleared").toInt(), 1);
+        QVERIFY2(sent.contains(QStringLiteral("disconnect_device:")), qPrintable(sent.join(QLatin1Char(' '))));
+    } else {
+        QCOMPARE(facebook.calls, QStringList());
+        QCOMPARE(facebook.sessionState(), QStringLiteral("opened"));
+        QCOMPARE(value(network.get(), "facebookId").toString(), QStringLiteral("fb-42"));
+        QCOMPARE(userAfter.value(QStringLiteral("facebookId")), QVariant(QStringLiteral("fb-42")));
+        QCOMPARE(userAfter.value(QStringLiteral("authenticationToken")), userBefore.value(QStringLiteral("authenticationToken")));
+        QCOMPARE(userAfter.value(QStringLiteral("userId")), userBefore.value(QStringLiteral("userId")));
+        QCOMPARE(value(network.get(), "cleared").toInt(), 0);
+        QVERIFY2(!sent.contains(QStringLiteral("disconnect_device:")), qPrintable(sent.join(QLatin1Char(' '))));
+    }
 }
 
 QTEST_MAIN(TestGameNetworkClient)
