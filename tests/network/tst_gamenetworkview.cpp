@@ -93,13 +93,30 @@ void TestGameNetworkView::eachStateIsDrawn_data()
     QTest::addColumn<QString>("state");
     QTest::addColumn<QPoint>("point");
     QTest::addColumn<QColor>("colour");
+    QTest::addColumn<QString>("setup"); // run when the view is complete
     // Leaderboard: the all-time pair; friends header, then all players' header and two rows.
-    QTest::newRow("leaderboard header") << "leaderboard" << QPoint(300, 95) << QColor(0xdd, 0xdd, 0xdd);
-    QTest::newRow("leaderboard first row") << "leaderboard" << QPoint(250, 128) << QColor(Qt::white);
-    QTest::newRow("leaderboard second row") << "leaderboard" << QPoint(250, 164) << QColor(0xf4, 0xf4, 0xf4);
-    QTest::newRow("achievement second row") << "achievement" << QPoint(200, 130) << QColor(0xf4, 0xf4, 0xf4);
-    QTest::newRow("challenge overview button") << "challenge" << QPoint(20, 70) << QColor(0x1e, 0x88, 0xe5);
-    QTest::newRow("profile below the buttons") << "profile" << QPoint(300, 230) << QColor(Qt::white);
+    QTest::newRow("leaderboard header") << "leaderboard" << QPoint(300, 95) << QColor(0xdd, 0xdd, 0xdd) << "";
+    QTest::newRow("leaderboard first row") << "leaderboard" << QPoint(250, 128) << QColor(Qt::white) << "";
+    QTest::newRow("leaderboard second row") << "leaderboard" << QPoint(250, 164) << QColor(0xf4, 0xf4, 0xf4) << "";
+    QTest::newRow("achievement second row") << "achievement" << QPoint(200, 130) << QColor(0xf4, 0xf4, 0xf4) << "";
+    QTest::newRow("challenge overview button") << "challenge" << QPoint(20, 70) << QColor(0x1e, 0x88, 0xe5) << "";
+    QTest::newRow("profile below the buttons") << "profile" << QPoint(300, 230) << QColor(Qt::white) << "";
+    // Challenge lists: an open challenge of somebody else (Accept button), then a completed one (none).
+    const QString challenges = QStringLiteral(
+        "challengeView.state = 'openChallenges'; gameNetwork.openChallenges = ["
+        "{id: 1, state: 'pending', challenger_id: 2, challenger: {name: 'Bo'}, challenger_score: 10},"
+        "{id: 2, state: 'completed', challenger_id: 3, challenger: {name: 'Cy'}, challenger_score: 4,"
+        " challenged: {name: 'Di'}, challenged_score: 6}]");
+    QTest::newRow("challenge list header") << "challenge" << QPoint(300, 60) << QColor(0xdd, 0xdd, 0xdd) << challenges;
+    QTest::newRow("challenge list first row") << "challenge" << QPoint(150, 102) << QColor(Qt::white) << challenges;
+    QTest::newRow("challenge list accept button") << "challenge" << QPoint(202, 90) << QColor(0x1e, 0x88, 0xe5) << challenges;
+    QTest::newRow("challenge list completed row") << "challenge" << QPoint(202, 134) << QColor(0xf4, 0xf4, 0xf4) << challenges;
+    // Friends to challenge: header, rows in turn, a Challenge button on each.
+    const QString friends = QStringLiteral("challengeView.state = 'friendList';"
+                                           " gameNetwork.friends = [{id: 2, name: 'Bo'}, {id: 3, name: 'Cy'}]");
+    QTest::newRow("friends header") << "challenge" << QPoint(300, 60) << QColor(0xdd, 0xdd, 0xdd) << friends;
+    QTest::newRow("friends second row") << "challenge" << QPoint(150, 160) << QColor(0xf4, 0xf4, 0xf4) << friends;
+    QTest::newRow("friends challenge button") << "challenge" << QPoint(202, 134) << QColor(0x1e, 0x88, 0xe5) << friends;
 }
 
 void TestGameNetworkView::eachStateIsDrawn()
@@ -107,12 +124,13 @@ void TestGameNetworkView::eachStateIsDrawn()
     QFETCH(QString, state);
     QFETCH(QPoint, point);
     QFETCH(QColor, colour);
+    QFETCH(QString, setup);
     QTemporaryDir directory;
     QByteArray document = "import QtQuick 2.15\nimport Kelvo 1.0\n" + viewDocument;
     document.replace("onShowCalled: shows++", "onShowCalled: shows++\n        state: \"" + state.toUtf8() + "\"\n"
-                     "        Component.onCompleted: leaderboardView.updateLeaderboard({time_limit: 0, friends_only: false},"
+                     "        Component.onCompleted: { leaderboardView.updateLeaderboard({time_limit: 0, friends_only: false},"
                      " {scores: [{pos: 0, value: 90, user: {name: 'Ann', id: 1}}, {pos: 1, value: 70, user: {name: '7', id: 2}}]},"
-                     " {pos: -1, perPage: 30, showLoadMoreButton: false})");
+                     " {pos: -1, perPage: 30, showLoadMoreButton: false}); " + setup.toUtf8() + " }");
     const QString file = directory.filePath(QStringLiteral("view.qml"));
     QFile out(file);
     QVERIFY(out.open(QIODevice::WriteOnly));
