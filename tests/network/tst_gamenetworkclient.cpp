@@ -83,6 +83,8 @@ QByteArray TestGameNetworkClient::sentRequestsRecorder()
 {
     return "property var sent: []\n"
            "property var connectionErrors: []\n"
+           "property int connected: 0\n"
+           "onFacebookSuccessfullyConnected: connected++\n"
            "onFacebookConnectionError: function(error) { connectionErrors.push(error.errorId) }\n"
            "Connections { target: api; function onResponseFinished(request, response) {"
            " sent.push(request.action + ':' + (request.facebook_id || '')) } }";
@@ -432,6 +434,9 @@ void TestGameNetworkClient::facebookConnect()
     // The service links no Facebook account it cannot check: the player stays who they were.
     QCOMPARE(value(network.get(), "user.userId").toInt(), userId);
     QVERIFY(value(network.get(), "authenticated").toBool());
+    // ... so the login's answer carries no Facebook id, and no connection is reported as made.
+    QCOMPARE(value(network.get(), "facebookId").toString(), QString());
+    QCOMPARE(value(network.get(), "connected").toInt(), 0);
 }
 
 void TestGameNetworkClient::facebookLinkSurvivesAForgedBadRequest_data()

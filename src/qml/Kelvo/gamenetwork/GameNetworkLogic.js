@@ -208,7 +208,9 @@ function updateUserData(record, source) {
     }
     storeUserData();
     if (network.facebookIdGotChanged) {
-        if (source === "login")
+        // The link exists only when the login's answer carries the Facebook id: a service may keep no id it
+        // cannot check.
+        if (source === "login" && user.facebookId !== "")
             network.facebookSuccessfullyConnected();
         else if (source === "disconnect")
             network.facebookSuccessfullyDisconnected();
