@@ -7,7 +7,7 @@ GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Uni
 XRUN      := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1920x1080x24")
 DEMO      ?= examples/balls
 
-.PHONY: all deps build test check-asan lint package demo bench clean
+.PHONY: all deps build test check-asan lint package demo bench clean fuzz
 
 all: build
 
@@ -41,6 +41,11 @@ demo: build
 		xvfb-run -a -s "-screen 0 1920x1080x24" $(BUILD)/bin/kelvo --headless --frames 180 --screenshot $(BUILD)/demo.png $(DEMO) && \
 		echo "No display: the demo's frame 180 is in $(BUILD)/demo.png"; \
 	fi
+
+# libFuzzer targets (clang), each run for FUZZ_SECONDS on a corpus seeded from the test fixtures.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) bash fuzz/run.sh
 
 bench: build
 	$(XRUN) $(BUILD)/bin/kelvo-bench --out bench/results

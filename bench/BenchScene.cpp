@@ -45,7 +45,13 @@ QList<BenchScene> BenchScene::catalog()
 {
     QList<BenchScene> scenes;
     // sprites-1000 has no ratio goal of its own; it shows where the fixed costs of a frame lie.
-    scenes << sprites(1000, -1) << sprites(10000, 0.8) << sprites(50000, 0.8);
+    scenes << sprites(1000, -1) << sprites(10000, 1.0) << sprites(50000, 1.0);
+
+    // 2x2 pictures: so little to fill that the CPU side of a frame dominates, as it does on a real GPU.
+    BenchScene cpu = sprites(50000, 0.8);
+    cpu.name = QStringLiteral("sprites-cpu-50000");
+    cpu.document = cpu.name + QStringLiteral(".qml");
+    scenes << cpu;
 
     BenchScene rectsText;
     rectsText.name = QStringLiteral("rects-text");
@@ -58,6 +64,13 @@ QList<BenchScene> BenchScene::catalog()
     rectsTextStyled.name = QStringLiteral("rects-text-styled");
     rectsTextStyled.document = QStringLiteral("rects-text-styled.qml");
     scenes << rectsTextStyled;
+
+    // Items the engine does not draw natively, each needing at least a quad of its own.
+    BenchScene canvas;
+    canvas.name = QStringLiteral("canvas-20");
+    canvas.document = QStringLiteral("canvas-20.qml");
+    canvas.drawnItems = 20;
+    scenes << canvas;
 
     scenes << bridge(1000) << bridge(10000);
     scenes << particles(10000) << particles(50000);

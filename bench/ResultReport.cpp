@@ -5,9 +5,10 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMap>
 
 namespace {
-const int nameWidth = 14;
+const int nameWidth = 18;
 const int timeWidth = 23;
 const int ratioWidth = 8;
 const int goalWidth = 16;
@@ -82,7 +83,42 @@ QString ResultReport::table(const QList<SceneResult> &results)
     QStringList lines{tableHeader()};
     for (const SceneResult &result : results)
         lines.append(tableLine(result));
-    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n') + scalingLines(results);
+}
+
+QList<ResultReport::Scaling> ResultReport::scaling(const QList<SceneResult> &results)
+{
+    // Measured scenes named <family>-<items>, smallest and largest of each family.
+    QMap<QString, QMap<int, const SceneResult *>> families;
+    for (const SceneResult &result : results) {
+        const qsizetype dash = result.scene.name.lastIndexOf(QLatin1Char('-'));
+        bool isCount = false;
+        const int items = dash > 0 ? result.scene.name.mid(dash + 1).toInt(&isCount) : 0;
+        if (isCount && result.hasRatio())
+            families[result.scene.name.left(dash)].insert(items, &result);
+    }
+    QList<Scaling> lines;
+    for (auto family = families.cbegin(); family != families.cend(); ++family) {
+        if (family->size() < 2)
+            continue;
+        const SceneResult &small = *family->first();
+        const SceneResult &large = *family->last();
+        const double items = double(family->lastKey() - family->firstKey()) / 1000;
+        lines.append({family.key(), family->firstKey(), family->lastKey(),
+                      (large.kelvo.frameTimes.median() - small.kelvo.frameTimes.median()) / items,
+                      (large.peer.frameTimes.median() - small.peer.frameTimes.median()) / items});
+    }
+    return lines;
+}
+
+QString ResultReport::scalingLines(const QList<SceneResult> &results)
+{
+    QString text;
+    for (const Scaling &line : scaling(results))
+        text += QStringLiteral("per 1000 items, %1 %2 to %3: kelvo %4 ms, peer %5 ms\n")
+                    .arg(line.family).arg(line.fromItems).arg(line.toItems)
+                    .arg(line.kelvoPer1000, 0, 'f', 3).arg(line.peerPer1000, 0, 'f', 3);
+    return text;
 }
 
 QJsonObject ResultReport::sideJson(const SideResult &side)
@@ -130,10 +166,18 @@ QJsonObject ResultReport::json(const QList<SceneResult> &results, const QVariant
             scene.insert(QStringLiteral("details"), QJsonObject::fromVariantMap(result.details));
         scenes.append(scene);
     }
+    QJsonArray perThousand;
+    for (const Scaling &line : scaling(results))
+        perThousand.append(QJsonObject{{QStringLiteral("family"), line.family},
+                                       {QStringLiteral("from_items"), line.fromItems},
+                                       {QStringLiteral("to_items"), line.toItems},
+                                       {QStringLiteral("kelvo_ms_per_1000"), line.kelvoPer1000},
+                                       {QStringLiteral("peer_ms_per_1000"), line.peerPer1000}});
     return QJsonObject{
         {QStringLiteral("generated"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
         {QStringLiteral("environment"), QJsonObject::fromVariantMap(environment)},
         {QStringLiteral("scenes"), scenes},
+        {QStringLiteral("scaling"), perThousand},
     };
 }
 

@@ -14,6 +14,9 @@ public:
     static QString tableHeader();
     static QString tableLine(const SceneResult &result);
     static QString table(const QList<SceneResult> &results);
+    // Each side's cost per 1000 items between the smallest and the largest measured scene of a family
+    // (sprites-N, bridge-N, particles-N): a cost that grows faster than the items shows at once.
+    static QString scalingLines(const QList<SceneResult> &results);
     static QJsonObject json(const QList<SceneResult> &results, const QVariantMap &environment);
 
     // Writes results.json and results.txt into `directory`, creating it if needed.
@@ -21,5 +24,12 @@ public:
                       QString *error);
 
 private:
+    struct Scaling
+    {
+        QString family;
+        int fromItems = 0, toItems = 0;
+        double kelvoPer1000 = 0, peerPer1000 = 0;
+    };
+    static QList<Scaling> scaling(const QList<SceneResult> &results);
     static QJsonObject sideJson(const SideResult &side);
 };

@@ -45,6 +45,7 @@ int main(int argc, char **argv)
         std::fflush(stdout);
     });
 
+    std::fputs(qPrintable(ResultReport::scalingLines(results)), stdout);
     if (!options.outputDirectory().isEmpty()) {
         QString error;
         if (!ResultReport::write(options.outputDirectory(), results, runner.environment(), &error)) {

@@ -2,17 +2,6 @@
 # game's own code includes, the QML module's descriptions for tools, and the package find_package(Kelvo) reads.
 include(CMakePackageConfigHelpers)
 
-# Beside Qt's own modules, so that qmllint, qmlls and Qt Creator find Kelvo without an extra import path.
-execute_process(COMMAND qtpaths6 --query QT_INSTALL_QML OUTPUT_VARIABLE _qt_qml_dir OUTPUT_STRIP_TRAILING_WHITESPACE)
-execute_process(COMMAND qtpaths6 --query QT_INSTALL_PREFIX OUTPUT_VARIABLE _qt_prefix OUTPUT_STRIP_TRAILING_WHITESPACE)
-if(_qt_qml_dir AND _qt_prefix)
-    file(RELATIVE_PATH _qt_qml_relative ${_qt_prefix} ${_qt_qml_dir})
-else()
-    set(_qt_qml_relative ${CMAKE_INSTALL_LIBDIR}/qt6/qml)
-endif()
-set(KELVO_INSTALL_QMLDIR ${_qt_qml_relative} CACHE STRING "Where the QML module descriptions are installed")
-set(KELVO_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Kelvo)
-
 set_target_properties(kelvoengine PROPERTIES EXPORT_NAME engine)
 set_target_properties(kelvohost PROPERTIES EXPORT_NAME host)
 set_target_properties(kelvocore PROPERTIES EXPORT_NAME core)

@@ -4,6 +4,7 @@ import QtQuick
 Item {
     id: scene
     property int count: 1000
+    property url picture: "ball.png"
     width: 960
     height: 640
 
@@ -13,7 +14,7 @@ Item {
         anchors.fill: parent
         Component {
             id: ball
-            Image { source: "ball.png" }
+            Image { source: scene.picture }
         }
         Component.onCompleted: {
             for (let i = 0; i < scene.count; ++i)

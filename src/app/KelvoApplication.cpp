@@ -310,6 +310,9 @@ void KelvoApplication::loadQmlFile()
         } else {
             qWarning("WARNING: KelvoApplication: the root object was not found, thus the size of it can not be set "
                      "to the display size retrieved from engine!");
+            // The view is never shown, so its content item would stay empty: a root anchored to it
+            // (anchors.fill: parent) takes the engine's size from it.
+            m_view->contentItem()->setSize(QSizeF(size));
         }
         announceValidContentScaleFactor(gameWindow);
         if (m_engineWrapper) {

@@ -5,6 +5,7 @@
 
 #include <QQmlListReference>
 #include <QQuickItem>
+#include <private/qquickitem_p.h>
 #include <QVector3D>
 #include <QtDebug>
 
@@ -55,6 +56,10 @@ engine::NodePtr AbstractEngineNodeManager::createPlainNode()
 
 QPointF AbstractEngineNodeManager::enginePositionForItem(const QQuickItem *item)
 {
+    // An item that is neither turned nor scaled sits at its x and y: the common case needs no mapping.
+    const QQuickItemPrivate *d = QQuickItemPrivate::get(item);
+    if (item->rotation() == 0 && item->scale() == 1 && d->transforms.isEmpty())
+        return {item->x(), -item->y()};
     // Includes the item's rotation and scale about its transform origin, so the node only has to turn
     // about its top-left corner.
     const QPointF topLeft = item->mapToItem(item->parentItem(), QPointF(0, 0));

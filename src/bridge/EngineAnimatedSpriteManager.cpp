@@ -22,6 +22,9 @@
 
 namespace {
 
+// More frames than any strip picture holds; a larger count is a broken document, not an animation.
+constexpr int kMaximumStripFrames = 4096;
+
 int formatValueForSheetString(const QString &format)
 {
     static const QHash<QString, int> values{
@@ -272,11 +275,17 @@ std::vector<engine::SpriteFramePtr> EngineAnimatedSpriteManager::framesForSprite
         }
         return frames;
     }
-    const int count = spriteItem->property("frameCount").toInt();
-    const int x = spriteItem->property("frameX").toInt();
-    const int y = spriteItem->property("frameY").toInt();
-    const int width = spriteItem->property("frameWidth").toInt();
-    const int height = spriteItem->property("frameHeight").toInt();
+    int count = spriteItem->property("frameCount").toInt();
+    if (count > kMaximumStripFrames) {
+        qWarning() << "WARNING: SpriteSequence: frameCount" << count << "is more than a strip can hold, using"
+                   << kMaximumStripFrames;
+        count = kMaximumStripFrames;
+    }
+    // In floating point: frame numbers and sizes come from the document and their products overflow int.
+    const qreal x = spriteItem->property("frameX").toInt();
+    const qreal y = spriteItem->property("frameY").toInt();
+    const qreal width = spriteItem->property("frameWidth").toInt();
+    const qreal height = spriteItem->property("frameHeight").toInt();
     for (int i = 0; i < count; ++i)
         frames.push_back(engine::SpriteFrame::create(batch.texture(), QRectF(x + i * width, y, width, height)));
     return frames;
@@ -589,13 +598,13 @@ void EngineAnimatedSpriteManager::frameXChanged(QObject *spriteItem)
     const engine::SpritePtr sprite = sheetSpriteOf(spriteItem);
     if (!sprite)
         return;
-    const int x = spriteItem->property("frameX").toInt();
+    const qreal x = spriteItem->property("frameX").toInt();
     if (const auto animation = animationActions.constFind(spriteItem); animation != animationActions.cend()) {
-        const int width = spriteItem->property("frameWidth").toInt();
+        const qreal width = spriteItem->property("frameWidth").toInt();
         const std::vector<engine::SpriteFramePtr> &frames = animation->animate->animation()->frames();
         for (size_t i = 0; i < frames.size(); ++i) {
             QRectF rect = frames[i]->rect();
-            rect.moveLeft(x + int(i) * width);
+            rect.moveLeft(x + qreal(i) * width);
             frames[i]->setRect(rect);
         }
     }
@@ -652,7 +661,8 @@ void EngineAnimatedSpriteManager::frameNumberChanged(QObject *spriteItem)
         return;
     const int frame = spriteItem->property("__frame").toInt();
     QRectF rect = sprite->textureRect();
-    rect.moveLeft(spriteItem->property("frameX").toInt() + spriteItem->property("frameWidth").toInt() * frame);
+    rect.moveLeft(qreal(spriteItem->property("frameX").toInt())
+                  + qreal(spriteItem->property("frameWidth").toInt()) * frame);
     sprite->setTextureRect(rect, sprite->isTextureRectRotated(), sprite->frameOffset(), sprite->contentSize());
 }
 

@@ -9,7 +9,8 @@ EngineNodeManager::EngineNodeManager(EngineWrapper &wrapper, QObject *parent)
     , drawnClassNames({QStringLiteral("QQuickImage"), QStringLiteral("VisualItemPropertyObserver"),
                        QStringLiteral("SimpleImage"), QStringLiteral("SpriteImageItem"),
                        QStringLiteral("QQuickRectangle"), QStringLiteral("QQuickLoader"), QStringLiteral("QQuickText"),
-                       QStringLiteral("ParticleSystem"), QStringLiteral("QQuickFlickable")})
+                       QStringLiteral("ParticleSystem"), QStringLiteral("QQuickFlickable"),
+                       QStringLiteral("QQuickTextInput"), QStringLiteral("QQuickTextEdit")})
 {
 }
 

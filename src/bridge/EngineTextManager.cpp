@@ -2,6 +2,7 @@
 
 #include "EngineWrapper.h"
 #include "ItemSignalRelay.h"
+#include "QuickTextEditingPainter.h"
 #include "QuickTextPainter.h"
 
 #include <QColor>
@@ -38,9 +39,10 @@ EngineTextManager::EngineTextManager(EngineWrapper &wrapper, QObject *parent)
 {
 }
 
+// Text, and the editable TextInput and TextEdit, which are drawn the same way from their own layouts.
 bool EngineTextManager::canCreateNodeFromItem(QObject *item)
 {
-    return item->inherits("QQuickText");
+    return item->inherits("QQuickText") || item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit");
 }
 
 int EngineTextManager::getWidthForEngine(const QQuickItem *item)
@@ -101,6 +103,8 @@ engine::NodePtr EngineTextManager::createNodeFromItem(QObject *object, engine::N
     applyTextLayout(item, *label);
     if (auto *text = qobject_cast<QQuickText *>(item))
         label->setPainter(std::make_shared<QuickTextPainter>(text));
+    else if (std::shared_ptr<QuickTextEditingPainter> editing = QuickTextEditingPainter::create(item))
+        label->setPainter(std::move(editing));
     base->addChild(label, 0, labelTag);
 
     applyItemPropertiesToNode(object, base.get());
@@ -132,7 +136,8 @@ void EngineTextManager::connectTextSignals(QQuickItem *item)
     for (const char *property : {"contentWidth", "contentHeight", "lineCount", "style", "styleColor",
                                  "linkColor", "textFormat", "effectiveHorizontalAlignment", "verticalAlignment",
                                  "lineHeight", "lineHeightMode", "maximumLineCount", "padding", "topPadding",
-                                 "leftPadding", "font"})
+                                 "leftPadding", "font", "displayText", "selectionStart", "selectionEnd",
+                                 "selectionColor", "selectedTextColor", "cursorVisible", "cursorRectangle"})
         relay->connectNotifySignal(property, [this, item] { pictureChanged(item); });
 }
 

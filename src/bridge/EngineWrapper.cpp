@@ -489,10 +489,11 @@ ModificationData &EngineWrapper::modificationFor(QQuickItem *item, const engine:
 
 void EngineWrapper::updateItemPosition(QQuickItem *item)
 {
-    const engine::NodePtr node = nodes.value(item);
-    if (!node)
+    // Called for every x and y change: one lookup, and no copy of the node's shared pointer.
+    const auto node = nodes.constFind(item);
+    if (node == nodes.cend() || !node.value())
         return;
-    modificationFor(item, node).flags |= ModificationData::PositionChanged;
+    modificationFor(item, node.value()).flags |= ModificationData::PositionChanged;
 }
 
 void EngineWrapper::updateItemRotation(QQuickItem *item, qreal rotation)

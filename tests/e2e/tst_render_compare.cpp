@@ -183,6 +183,10 @@ void TestRenderCompare::textMatchesQtQuick_data()
     QTest::newRow("taller than its item") << QStringLiteral("overflow.qml") << QRect(0, 0, 320, 160) << QColor(Qt::white);
     QTest::newRow("wrap mode without width")
         << QStringLiteral("overflow.qml") << QRect(0, 160, 320, 80) << QColor(Qt::magenta);
+    QTest::newRow("TextInput text") << QStringLiteral("textediting.qml") << QRect(0, 0, 320, 100) << QColor(Qt::yellow);
+    QTest::newRow("TextInput selection")
+        << QStringLiteral("textediting.qml") << QRect(0, 0, 320, 100) << QColor(Qt::red);
+    QTest::newRow("TextEdit") << QStringLiteral("textediting.qml") << QRect(0, 100, 320, 140) << QColor(Qt::cyan);
     QTest::newRow("translucent colour")
         << QStringLiteral("translucenttext.qml") << QRect(0, 0, 320, 240) << QColor(0x80, 0x80, 0x7f);
 }

@@ -252,6 +252,10 @@ void TestRunner::screenshotHasTheRequestedSizeAndPixels_data()
         << fixtures + QStringLiteral("unsized.qml") << QStringLiteral("1")
         << QList<QPoint>{{10, 10}, {155, 40}, {165, 40}, {300, 200}}
         << QList<QColor>{Qt::green, Qt::green, Qt::red, Qt::red};
+    QTest::newRow("a root anchored to its parent fills the window")
+        << fixtures + QStringLiteral("anchored.qml") << QStringLiteral("1")
+        << QList<QPoint>{{10, 10}, {260, 180}, {300, 220}, {315, 235}}
+        << QList<QColor>{Qt::red, Qt::red, Qt::green, Qt::green};
     QTest::newRow("import Kelvo and the application's singletons")
         << fixtures + QStringLiteral("kelvoimport.qml") << QStringLiteral("1") << QList<QPoint>{{160, 120}}
         << QList<QColor>{Qt::green};

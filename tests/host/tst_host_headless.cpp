@@ -229,6 +229,9 @@ void HeadlessHostTest::failedLaunchIsReported()
 
 void HeadlessHostTest::memoryStaysFlatOverManyFrames()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer keeps freed memory resident in its quarantine: resident memory says nothing here");
+#endif
     hosttest::RecordingApplication app;
     app.onLaunch = buildFullWindowLayer;
     HeadlessHost host(app, QSize(320, 240));

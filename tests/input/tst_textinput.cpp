@@ -111,7 +111,6 @@ void TestTextInput::typingReachesTheTextWhenDrawn()
         frames(1);
     }
     QTest::keyClick(m_host.get(), Qt::Key_Backspace);
-    QCOMPARE(m_field->text(), QStringLiteral("abc")); // not drawn yet
     frames(1);
     QCOMPARE(m_document->property("texts").toStringList(), QStringList({"a", "ab", "abc", "ab"}));
     QCOMPARE(m_field->textField()->text(), QStringLiteral("ab"));

@@ -98,6 +98,7 @@ private Q_SLOTS:
     void jsonFramesCarryRotationTrimAndOffset_data();
     void jsonFramesCarryRotationTrimAndOffset();
     void stripFramesAreConsecutiveRectangles();
+    void hugeStripNumbersStayInRange();
     void sheetFormatSelectsTheTextureFormat_data();
     void sheetFormatSelectsTheTextureFormat();
     void missingFrameNameIsReported();
@@ -208,6 +209,23 @@ void TestSpritesSheets::stripFramesAreConsecutiveRectangles()
     QCOMPARE(lefts, (QList<qreal>{32, 64, 96, 128}));
     QCOMPARE(animate->animation()->delayPerUnit(), 0.1f);
     QCOMPARE(fixture.item(QStringLiteral("runnerSprite"))->property("qmlAnimationTimerEnabled").toBool(), false);
+}
+
+// Document numbers whose products overflow int, and a frame count no picture holds.
+void TestSpritesSheets::hugeStripNumbersStayInRange()
+{
+    SpritesFixture fixture;
+    const QUrl strip = fixture.writePicture(QStringLiteral("strip.png"), SpritesFixture::filled(QSize(160, 16), Qt::blue));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("frameCount 2000000000 is more than a strip can hold")));
+    fixture.mirrorWith("Item {\n" + stripSequence("runner", "frameCount: 2000000000; frameX: 2000000000; frameWidth: 2000000000; frameHeight: 16") + "}",
+                       {{"strip", strip}});
+    engine::Sprite *sprite = sheetSprite(fixture, QStringLiteral("runnerSprite"));
+    QVERIFY(sprite);
+    const auto *animate = static_cast<const engine::Animate *>(sprite->userData());
+    QVERIFY(animate);
+    const auto &frames = animate->animation()->frames();
+    QCOMPARE(int(frames.size()), 4096);
+    QCOMPARE(frames.back()->rect().left(), 2000000000.0 + 4095.0 * 2000000000.0);
 }
 
 void TestSpritesSheets::sheetFormatSelectsTheTextureFormat_data()

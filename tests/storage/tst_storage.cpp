@@ -64,6 +64,8 @@ private Q_SLOTS:
     void operationsSurviveARestart_data();
     void operationsSurviveARestart();
     void instancesWithTheSameNameShareTheData();
+    void instancesWithTheSameNameNeverAnswerStaleValues_data();
+    void instancesWithTheSameNameNeverAnswerStaleValues();
     void clearAllAtStartupEmptiesTheDatabase();
     void failedWritesReportCode11_data();
     void failedWritesReportCode11();
@@ -156,8 +158,9 @@ void StorageTest::theSameValueIsWrittenOnce()
     StorageFixture::waitForWrites(storage.get());
 
     const QJsonArray writes = StorageFixture::sqliteRows(file, QStringLiteral("SELECT value FROM writes"));
-    QCOMPARE(writes, QJsonDocument::fromJson(R"([{"value":"{\"stars\":3}"},{"value":"{\"stars\":2}"},
-                                                 {"value":"{\"stars\":3}"}])").array());
+    const QByteArray expectedWrites = R"([{"value":"{\"stars\":3}"},{"value":"{\"stars\":2}"},
+                                        {"value":"{\"stars\":3}"}])";
+    QCOMPARE(writes, QJsonDocument::fromJson(expectedWrites).array());
 }
 
 void StorageTest::keysAndValuesRoundTripExactly_data()
@@ -179,7 +182,7 @@ void StorageTest::keysAndValuesRoundTripExactly_data()
     QTest::newRow("empty key") << "''" << "" << "false" << "false";
 }
 
-// Written with the cache on, read back by a second instance (which has to ask the database) and by sqlite3.
+// Written with the cache on, read back by a second instance (which shares the cache) and, once written, by sqlite3.
 void StorageTest::keysAndValuesRoundTripExactly()
 {
     QFETCH(QString, keyScript);
@@ -195,6 +198,7 @@ void StorageTest::keysAndValuesRoundTripExactly()
     QCOMPARE(StorageFixture::evaluate(writer.get(), QStringLiteral("setValue(%1, %2)").arg(keyScript, valueScript)), 1);
     QCOMPARE(StorageFixture::evaluate(reader.get(), QStringLiteral("JSON.stringify(getValue(%1))").arg(keyScript)),
              storedValue);
+    StorageFixture::waitForWrites(writer.get());
 
     const QJsonArray rows = StorageFixture::sqliteRows(m_fixture->databaseFile(QStringLiteral("keys")),
                                                        QStringLiteral("SELECT setting, value FROM settings ORDER BY rowid"));
@@ -341,6 +345,37 @@ void StorageTest::instancesWithTheSameNameShareTheData()
     StorageFixture::evaluate(first.get(), QStringLiteral("setValue('name', 'Ada')"));
     QCOMPARE(StorageFixture::evaluate(second.get(), QStringLiteral("getValue('name')")).toString(), QStringLiteral("Ada"));
     QCOMPARE(StorageFixture::evaluate(other.get(), QStringLiteral("getValue('name') === undefined")), true);
+}
+
+void StorageTest::instancesWithTheSameNameNeverAnswerStaleValues_data()
+{
+    QTest::addColumn<bool>("writerCached");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("overwritten") << true << "setValue('score', 5)" << "5";
+    QTest::newRow("overwritten without cache") << false << "setValue('score', 5)" << "5";
+    QTest::newRow("cleared") << true << "clearValue('score')" << "undefined";
+    QTest::newRow("all cleared") << true << "clearAll()" << "undefined";
+}
+
+// The reader caches the score, another instance changes it: the reader must see the change, and a write it makes
+// from what it reads must not undo the other's.
+void StorageTest::instancesWithTheSameNameNeverAnswerStaleValues()
+{
+    QFETCH(bool, writerCached);
+    QFETCH(QString, change);
+    QFETCH(QString, expected);
+    std::unique_ptr<QObject> reader = m_fixture->create(storageDocument("stale", true));
+    std::unique_ptr<QObject> writer = m_fixture->create(storageDocument("stale", writerCached));
+    QVERIFY(reader && writer);
+    StorageFixture::evaluate(reader.get(), QStringLiteral("setValue('score', 1)"));
+    QCOMPARE(StorageFixture::evaluate(reader.get(), QStringLiteral("getValue('score')")).toInt(), 1);
+    StorageFixture::evaluate(writer.get(), change);
+    QCOMPARE(StorageFixture::evaluate(reader.get(), QStringLiteral("String(getValue('score'))")).toString(), expected);
+    StorageFixture::evaluate(reader.get(), QStringLiteral("setValue('score', (getValue('score') || 0) + 1)"));
+    StorageFixture::waitForWrites(reader.get());
+    QCOMPARE(StorageFixture::evaluate(writer.get(), QStringLiteral("getValue('score')")).toInt(),
+             expected == QLatin1String("5") ? 6 : 1);
 }
 
 void StorageTest::clearAllAtStartupEmptiesTheDatabase()

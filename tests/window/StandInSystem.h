@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QRectF>
 #include <QString>
 #include <QVariant>
@@ -32,6 +33,8 @@ public:
         screenshotRect = QRectF(x, y, width, height);
     }
     Q_INVOKABLE void pauseGameForObject(QObject *object) { pausedFor = object; }
+    // The module's random source, as the real one gives it.
+    Q_INVOKABLE double random() { return m_random.generateDouble(); }
 
     bool desktopPlatform = true;
     bool debugBuild = false;
@@ -42,4 +45,7 @@ public:
     QString screenshotName;
     QRectF screenshotRect;
     QPointer<QObject> pausedFor;
+
+private:
+    QRandomGenerator m_random{QRandomGenerator::securelySeeded()};
 };

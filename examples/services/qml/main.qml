@@ -32,7 +32,8 @@ Item {
         y: 40
         width: 240
         height: 160
-        source: pictures.available ? pictures.storagePath + "/picture.png" : ""
+        // Found by its relative name through the search path the package added.
+        source: pictures.available ? fileUtils.getMultiPathUrl("picture.png") : ""
         MouseArea {
             anchors.fill: parent
             onClicked: {

@@ -55,4 +55,5 @@ Item {
         if (clearAllAtStartup)
             clearAll()
     }
+    Component.onDestruction: StorageLogic.releaseCache()
 }

@@ -1,14 +1,13 @@
 // Key-value logic of one Storage instance. Every Storage imports its own copy of this script, so the state
-// below belongs to that instance.
+// below belongs to that instance; the cache belongs to the database and is shared.
 .import QtQuick.LocalStorage 2.15 as Sql
+.import "StorageCaches.js" as StorageCaches
 
 var owner = null;
 var writer = null;
 var initialised = false;
 var databaseId = "";
 var database = null;
-// Key text -> the value as last written or read. A Map, because keys such as "__proto__" are fine.
-var cache = new Map();
 
 // Every entry point is given the Storage item (its properties, its storageError signal and its __writer), so that
 // it can be used before the item has completed.
@@ -29,6 +28,27 @@ function copyOf(value) {
 function identifier() {
     var value = system.getConfigValue("identifier");
     return value === undefined || value === null ? "" : String(value);
+}
+
+// Key text -> the value as last written or read, for every instance on this database.
+var cachedDatabaseId = null;
+var sharedCache = null;
+
+function cache() {
+    var id = identifier() + "-" + owner.databaseName;
+    if (id !== cachedDatabaseId) {
+        releaseCache();
+        sharedCache = StorageCaches.acquire(id);
+        cachedDatabaseId = id;
+    }
+    return sharedCache;
+}
+
+function releaseCache() {
+    if (cachedDatabaseId !== null)
+        StorageCaches.release(cachedDatabaseId);
+    cachedDatabaseId = null;
+    sharedCache = null;
 }
 
 // Opens the database once per instance and keeps it open, so that writes still work while the item is being
@@ -76,14 +96,14 @@ function getValue(storageItem, key, callback) {
     use(storageItem);
     var text = String(key);
     var value;
-    if (owner.cacheEnabled && cache.has(text)) {
+    if (owner.cacheEnabled && cache().has(text)) {
         log("Storage: getData found a cached value for key", text);
-        value = copyOf(cache.get(text));
+        value = copyOf(cache().get(text));
     } else {
         log("Storage: getData reads the database for key", text);
         value = readFromDatabase(text);
         if (value !== undefined && owner.cacheEnabled) {
-            cache.set(text, value);
+            cache().set(text, value);
             value = copyOf(value);
         }
     }
@@ -105,7 +125,7 @@ function setValue(storageItem, key, value) {
         reportWriteFailure("setValue", text);
         return undefined;
     }
-    if (owner.cacheEnabled && cache.has(text) && JSON.stringify(cache.get(text)) === json) {
+    if (owner.cacheEnabled && cache().has(text) && JSON.stringify(cache().get(text)) === json) {
         log("Storage: setValue found the same value in the cache for key", text);
         return 1;
     }
@@ -114,12 +134,13 @@ function setValue(storageItem, key, value) {
         return undefined;
     }
     if (owner.cacheEnabled) {
-        cache.set(text, JSON.parse(json));
+        cache().set(text, JSON.parse(json));
         log("Storage: setValue queued the write for key", text);
         writer.setValue(text, json);
         return 1;
     }
     log("Storage: setValue writes and waits for key", text);
+    cache().delete(text);
     if (!writer.setValueAndWait(text, json)) {
         forgetFailedWrite("setValue", text);
         return undefined;
@@ -130,7 +151,7 @@ function setValue(storageItem, key, value) {
 function clearValue(storageItem, key) {
     use(storageItem);
     var text = String(key);
-    cache.delete(text);
+    cache().delete(text);
     if (!initialise()) {
         forgetFailedWrite("clearValue", text);
         return;
@@ -141,7 +162,7 @@ function clearValue(storageItem, key) {
 
 function clearAll(storageItem) {
     use(storageItem);
-    cache.clear();
+    cache().clear();
     if (!initialise()) {
         forgetFailedWrite("clearAll", "");
         return;
@@ -153,7 +174,7 @@ function clearAll(storageItem) {
 // The cache only answers for what this instance wrote or read with the cache on.
 function forgetCache(storageItem) {
     use(storageItem);
-    cache.clear();
+    cache().clear();
 }
 
 // A write that did not reach the database: the cache no longer claims the value, so reads ask the database.
@@ -166,9 +187,9 @@ function forgetFailedWrite(requestType, key) {
     if (requestType === "setValue")
         console.warn("ERROR: Storage: call of Storage.setData() was not successful for key", key);
     if (requestType === "clearAll")
-        cache.clear();
+        cache().clear();
     else
-        cache.delete(key);
+        cache().delete(key);
     reportWriteFailure(requestType, key);
 }
 
