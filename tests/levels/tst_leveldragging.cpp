@@ -82,6 +82,35 @@ private slots:
         QCOMPARE(fixture.run(QStringLiteral("return tower.entityState + ':' + tower.x")).toString(), QStringLiteral(":208"));
     }
 
+    // The shape tested while dragging is the entity's collider, one pixel inside on every side.
+    void testColliderTakesTheColliderShape_data()
+    {
+        QTest::addColumn<QByteArray>("collider");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("box") << QByteArray("BoxCollider { id: shape; colliderType: \"box\"; x: 2; y: 3; width: 16; height: 12 }")
+                             << QStringLiteral("3,4,14,10");
+        QTest::newRow("circle") << QByteArray("CircleCollider { id: shape; colliderType: \"circle\"; x: 2; y: 3; radius: 8 }")
+                                << QStringLiteral("2,3,7");
+    }
+    void testColliderTakesTheColliderShape()
+    {
+        QFETCH(QByteArray, collider);
+        QFETCH(QString, expected);
+        EntityFixture fixture(QByteArray(), "EntityBaseDraggable { id: tower; width: 16; height: 16; inLevelEditingMode: true;"
+                                            " colliderComponent: shape\n" + collider + "\n}");
+        QVERIFY(fixture.loaded());
+        QCOMPARE(fixture.run(QStringLiteral(
+                     "var t = tower.__testCollider; return t.radius !== undefined ? [t.x, t.y, t.radius].join(',')"
+                     " : [t.x, t.y, t.width, t.height].join(',')")).toString(),
+                 expected);
+        fixture.run(QStringLiteral("tower.pressEntity(0, 0)"));
+        QVERIFY(fixture.run(QStringLiteral("return tower.__testCollider.owningEntity === tower.__snappedPose"
+                                           " && shape.collisionTestingOnlyMode")).toBool());
+        fixture.run(QStringLiteral("tower.releaseEntity()"));
+        QVERIFY(fixture.run(QStringLiteral("return tower.__testCollider.owningEntity === tower"
+                                           " && !shape.collisionTestingOnlyMode")).toBool());
+    }
+
     void clickSelectsOnlyWhenAllowed()
     {
         EntityFixture fixture(QByteArray(), draggable);
