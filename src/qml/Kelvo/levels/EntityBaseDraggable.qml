@@ -173,11 +173,14 @@ EntityBase {
     }
 
     // Where the entity would be placed: the test collider sits here while dragged.
+    // A sibling of the entity, so that its position is in the same coordinates a body target's is.
     Item {
         id: snappedPose
+        parent: draggable.parent
         visible: false
-        x: draggable.entityState === "entityDragged" ? draggable.__snappedX - draggable.x : 0
-        y: draggable.entityState === "entityDragged" ? draggable.__snappedY - draggable.y : 0
+        x: draggable.__snappedX
+        y: draggable.__snappedY
+        rotation: draggable.rotation
         width: draggable.width
         height: draggable.height
     }
@@ -204,8 +207,9 @@ EntityBase {
         }
     }
 
+    // The entity's own collider always overlaps the test collider: it never blocks a drop.
     function __contactBegan(other) {
-        if (entityState !== "entityDragged")
+        if (entityState !== "entityDragged" || __entityOf(other) === draggable)
             return
         __contacts += 1
         __colliding = true
@@ -213,7 +217,7 @@ EntityBase {
     }
 
     function __contactEnded(other) {
-        if (entityState !== "entityDragged")
+        if (entityState !== "entityDragged" || __entityOf(other) === draggable)
             return
         __contacts -= 1
         if (__contacts <= 0)
