@@ -38,7 +38,9 @@ with zipfile.ZipFile(out + "/stored.zip", "w", zipfile.ZIP_STORED) as z:
     z.writestr("readme.txt", "hello")
 PY
 
-targets="fuzz_json fuzz_payload fuzz_package"
+seed fuzz_particles examples -name '*.json' -path '*particle*'
+
+targets="fuzz_json fuzz_payload fuzz_package fuzz_particles"
 for target in $targets; do
     echo "fuzzing $target for $seconds s"
     ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
