@@ -93,7 +93,6 @@ QList<KelvoTypeRegistry::ContextProperty> KelvoTypeRegistry::contextProperties()
         {QStringLiteral("paintFps"), QMetaType::fromType<QVariant>()},
         {QStringLiteral("contentScaleFactorValid"), QMetaType::fromType<bool>()},
         {QStringLiteral("facebook"), QMetaType::fromType<DesktopFacebook *>()},
-        {QStringLiteral("nativeUtils"), QMetaType::fromType<NativeUtils *>()},
     };
 }
 
