@@ -16,7 +16,32 @@ seed() { # seed <target> <find arguments...>
 }
 
 seed fuzz_json tests examples -name '*.json'
-for target in fuzz_json; do
+
+# Payloads: a few encrypted answers of different lengths (the service's format, written by the command line).
+mkdir -p "$build/corpus/fuzz_payload"
+for length in 0 1 15 16 17 100; do
+    head -c "$length" /dev/zero | tr '\0' 'a' \
+        | openssl enc -aes-256-cbc -md md5 -a -pass pass:secret -S 0102030405060708 \
+        > "$build/corpus/fuzz_payload/answer-$length" 2>/dev/null || true
+done
+
+# Packages: small archives with a file, a folder, a UTF-8 name and a stored entry.
+mkdir -p "$build/corpus/fuzz_package"
+python3 - "$build/corpus/fuzz_package" <<'PY' || true
+import sys, zipfile
+out = sys.argv[1]
+with zipfile.ZipFile(out + "/deflated.zip", "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("levels/one.json", '{"name": "one"}' * 8)
+    z.writestr("levels/", "")
+    z.writestr("images/\u00e9t\u00e9.png", b"\x89PNG")
+with zipfile.ZipFile(out + "/stored.zip", "w", zipfile.ZIP_STORED) as z:
+    z.writestr("readme.txt", "hello")
+PY
+
+seed fuzz_particles examples -name '*.json' -path '*particle*'
+
+targets="fuzz_json fuzz_payload fuzz_package fuzz_particles"
+for target in $targets; do
     echo "fuzzing $target for $seconds s"
     ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
         "$build/$target" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \

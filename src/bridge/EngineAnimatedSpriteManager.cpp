@@ -14,10 +14,12 @@
 #include "services/KelvoFileUtils.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJSValue>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QUrl>
 #include <QtDebug>
 
 namespace {
@@ -51,13 +53,30 @@ QRect rectFromMap(const QVariantMap &map)
                  map.value(QStringLiteral("w")).toInt(), map.value(QStringLiteral("h")).toInt());
 }
 
-// A sheet's picture must lie in the sheet's own directory or below it.
-bool isNameInsideSheetDirectory(const QString &name)
+bool isPlainRelativeName(const QString &name)
 {
-    if (QDir::isAbsolutePath(name) || name.contains(u':'))
+    if (QDir::isAbsolutePath(name) || name.contains(u':') || name.contains(u'\\'))
         return false;
     const QString clean = QDir::cleanPath(name);
     return clean != QLatin1String("..") && !clean.startsWith(QLatin1String("../"));
+}
+
+// A sheet's picture must lie in the sheet's own directory or below it. The name is joined to the sheet's
+// URL, so it is checked as written and once its escapes are decoded ("%2e%2e/" climbs as well).
+bool isNameInsideSheetDirectory(const QString &name)
+{
+    return isPlainRelativeName(name) && isPlainRelativeName(QUrl::fromPercentEncoding(name.toUtf8()));
+}
+
+// A link below the sheet's directory may still lead out of it: what the picture's path resolves to
+// must lie there too. Resources and files that do not exist (yet) have nothing to resolve.
+bool resolvesInsideDirectory(const QUrl &picture, const QString &directory)
+{
+    if (!picture.isLocalFile())
+        return true;
+    const QString resolved = QFileInfo(picture.toLocalFile()).canonicalFilePath();
+    const QString root = QFileInfo(QUrl(directory).toLocalFile()).canonicalFilePath();
+    return resolved.isEmpty() || root.isEmpty() || resolved.startsWith(root + QLatin1Char('/'));
 }
 
 QQuickItem *closestCommonAncestor(QQuickItem *a, QQuickItem *b)
@@ -403,8 +422,13 @@ void EngineAnimatedSpriteManager::updateModifiedSpriteSheetFilename(QObject *seq
     }
     const QString sheetText = sheetUrl.toString();
     const QString directory = sheetText.left(sheetText.lastIndexOf(u'/')) + QLatin1Char('/');
-    sequence->setProperty("spriteSheetSourceForJsonFile",
-                          KelvoFileUtils::getUrlByAddingSchemeToFilename(directory + QDir::cleanPath(imageName)));
+    const QUrl picture = KelvoFileUtils::getUrlByAddingSchemeToFilename(directory + QDir::cleanPath(imageName));
+    if (!resolvesInsideDirectory(picture, directory)) {
+        qWarning().noquote() << "WARNING: EngineAnimatedSpriteManager: the sheet image" << imageName << "of"
+                             << sheetUrl.toString() << "is refused: it must lie in the directory of the sheet";
+        return;
+    }
+    sequence->setProperty("spriteSheetSourceForJsonFile", picture);
 }
 
 void EngineAnimatedSpriteManager::insertSpriteToBatchNode(const engine::SpritePtr &sprite,

@@ -6,6 +6,10 @@
 #include <QUrl>
 #include <QtDebug>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace engine {
 
 namespace {
@@ -49,17 +53,50 @@ bool FileAccess::exists(const QString &path)
     return info.exists() && info.isFile();
 }
 
-QByteArray FileAccess::readAll(const QString &path, bool *ok)
+namespace {
+
+// Opens without waiting (a pipe with no writer would block a plain open) and keeps the descriptor only
+// for a regular file, checked on the opened file itself so that nothing can be swapped in between.
+bool openRegularFile(QFile &file, const QString &fileName)
 {
-    QFile file(fullPath(path));
-    const bool opened = !path.isEmpty() && file.open(QIODevice::ReadOnly);
+    if (fileName.startsWith(QLatin1Char(':'))) {
+        file.setFileName(fileName);
+        return file.open(QIODevice::ReadOnly);
+    }
+    const int descriptor = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        return false;
+    }
+    return file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+}
+
+} // namespace
+
+QByteArray FileAccess::readAll(const QString &path, bool *ok, qint64 maxBytes)
+{
     if (ok)
-        *ok = opened;
-    if (!opened) {
+        *ok = false;
+    QFile file;
+    if (path.isEmpty() || !openRegularFile(file, fullPath(path))) {
         qWarning() << "FileAccess: cannot read file" << path;
         return {};
     }
-    return file.readAll();
+    if (file.size() > maxBytes) {
+        qWarning() << "FileAccess: cannot read file" << path << "larger than" << maxBytes << "bytes";
+        return {};
+    }
+    QByteArray bytes = file.read(maxBytes + 1);
+    if (bytes.size() > maxBytes) {
+        qWarning() << "FileAccess: cannot read file" << path << "larger than" << maxBytes << "bytes";
+        return {};
+    }
+    if (ok)
+        *ok = true;
+    return bytes;
 }
 
 } // namespace engine

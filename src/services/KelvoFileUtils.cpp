@@ -144,11 +144,11 @@ QString KelvoFileUtils::readFile(const QString &file)
         return QString();
 
     const QString path = resolveReadablePath(file);
-    QFile input(path);
-    if (path.isEmpty() || !input.open(QIODevice::ReadOnly | QIODevice::Text))
+    bool ok = false;
+    QByteArray bytes = path.isEmpty() ? QByteArray() : engine::FileAccess::readAll(path, &ok);
+    if (!ok)
         return QString();
-
-    QByteArray bytes = input.readAll();
+    bytes.replace("\r\n", "\n");
     const qsizetype zero = bytes.indexOf('\0');
     if (zero >= 0)
         bytes.truncate(zero);

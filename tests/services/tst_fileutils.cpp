@@ -1,4 +1,5 @@
 #include "services/KelvoFileUtils.h"
+#include "engine/FileAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -43,6 +46,9 @@ private Q_SLOTS:
     void writeAndReadRelativeNames();
     void readOnlyTextEndings_data();
     void readOnlyTextEndings();
+    void specialFilesAreNeverRead_data();
+    void specialFilesAreNeverRead();
+    void readsStopAtTheSizeLimit();
     void writeEmptyContent();
     void writeAbsoluteNameOutsideStorage();
     void copyIsByteExact_data();
@@ -149,6 +155,47 @@ void TestFileUtils::readOnlyTextEndings()
     QFETCH(bool, read);
     createFile(docs() + name, "text");
     QCOMPARE(KelvoFileUtils::readFile(name).isNull(), !read);
+}
+
+// A pipe without a writer would block an ordinary open for ever, a device would be read without end:
+// neither may hang a game that is given such a name.
+void TestFileUtils::specialFilesAreNeverRead_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("pipe without a writer") << QStringLiteral("special/pipe.json");
+    QTest::newRow("link to an endless device") << QStringLiteral("special/zero.json");
+    QTest::newRow("link to a pipe") << QStringLiteral("special/linked-pipe.txt");
+}
+
+void TestFileUtils::specialFilesAreNeverRead()
+{
+    QFETCH(QString, name);
+    QDir().mkpath(docs() + "special");
+    if (!QFileInfo::exists(docs() + "special/pipe.json"))
+        QCOMPARE(::mkfifo(QFile::encodeName(docs() + "special/pipe.json").constData(), 0600), 0);
+    QFile::link(QStringLiteral("/dev/zero"), docs() + "special/zero.json");
+    QFile::link(docs() + "special/pipe.json", docs() + "special/linked-pipe.txt");
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot read file")));
+    QVERIFY(KelvoFileUtils::readFile(name).isNull());
+    bool ok = true;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cannot read file")));
+    QVERIFY(engine::FileAccess::readAll(docs() + name, &ok).isEmpty());
+    QVERIFY(!ok);
+}
+
+void TestFileUtils::readsStopAtTheSizeLimit()
+{
+    createFile(docs() + "limit/five.bin", "12345");
+    bool ok = false;
+    QCOMPARE(engine::FileAccess::readAll(docs() + "limit/five.bin", &ok, 5), QByteArray("12345"));
+    QVERIFY(ok);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("larger than 4 bytes")));
+    QVERIFY(engine::FileAccess::readAll(docs() + "limit/five.bin", &ok, 4).isEmpty());
+    QVERIFY(!ok);
+    // Resources go through the same limit.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("larger than 1 bytes")));
+    QVERIFY(engine::FileAccess::readAll(QStringLiteral(":/fixtures/hello.txt"), &ok, 1).isEmpty());
 }
 
 void TestFileUtils::writeEmptyContent()

@@ -5,8 +5,11 @@
 #include "engine/Animation.h"
 #include "engine/Director.h"
 
+#include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -303,6 +306,11 @@ void TestSpritesSheets::sheetPictureStaysInTheSheetDirectory_data()
     QTest::newRow("climbing out inside the name") << "pictures/../../sheet.png" << false;
     QTest::newRow("absolute path") << "/tmp/sheet.png" << false;
     QTest::newRow("url") << "file:///tmp/sheet.png" << false;
+    QTest::newRow("climbing out in escapes") << "%2e%2e/sheet.png" << false;
+    // The name is written into the sheet's JSON text: the escaped backslash reads as one.
+    QTest::newRow("climbing out with backslashes") << "..\\\\sheet.png" << false;
+    QTest::newRow("through a link leading out") << "elsewhere/sheet.png" << false;
+    QTest::newRow("through a link staying inside") << "here/sheet.png" << true;
 }
 
 void TestSpritesSheets::sheetPictureStaysInTheSheetDirectory()
@@ -310,6 +318,12 @@ void TestSpritesSheets::sheetPictureStaysInTheSheetDirectory()
     QFETCH(QString, image);
     QFETCH(bool, accepted);
     SpritesFixture fixture;
+    QTemporaryDir outside;
+    QFile(outside.filePath(QStringLiteral("sheet.png"))).open(QIODevice::WriteOnly);
+    QFile::link(outside.path(), fixture.directory.filePath(QStringLiteral("elsewhere")));
+    QDir(fixture.directory.path()).mkpath(QStringLiteral("pictures"));
+    QFile(fixture.directory.filePath(QStringLiteral("pictures/sheet.png"))).open(QIODevice::WriteOnly);
+    QFile::link(fixture.directory.filePath(QStringLiteral("pictures")), fixture.directory.filePath(QStringLiteral("here")));
     const QUrl sheet = fixture.writeText(QStringLiteral("sheet.json"),
                                          sheetJson(R"({"format": "RGBA8888", "image": ")" + image.toUtf8() + "\"}"));
     MessageLog log;

@@ -1,0 +1,66 @@
+import QtQuick 2.15
+import "LevelStorageLogic.js" as Logic
+
+// The community levels of the last server request, held in memory in the same shape as a local storage.
+Item {
+    id: container
+
+    property string storageLocation: "userGenerated"
+    property var allLevels: []
+    property var currentActiveLevel
+    property var __allLevelsModifiedForLocalUsage: []
+    // The editor that sends the server requests; the one with the id "levelEditor" when not set.
+    // qmllint disable unqualified
+    property var levelEditorItem: typeof levelEditor !== "undefined" ? levelEditor : undefined
+    // qmllint enable unqualified
+
+    function saveLevel(levelData) {
+    }
+
+    function getLevel(levelId) {
+        var index = Logic.indexOfLevel(allLevels, levelId)
+        currentActiveLevel = index === -1 ? undefined : Logic.copyOf(__allLevelsModifiedForLocalUsage[index])
+        return currentActiveLevel
+    }
+
+    function removeLevel(levelId) {
+        if (!Logic.hasValue(levelId)) {
+            console.warn("ERROR: LevelStorage: removeLevel of a community level needs its id")
+            return
+        }
+        if (levelEditorItem)
+            levelEditorItem.unpublishLevel({ publishedLevelId: levelId })
+    }
+
+    function loadAllLevels() {
+        if (levelEditorItem)
+            levelEditorItem.loadLastCommunityLevelRequest()
+    }
+
+    function clearAllLevels() {
+    }
+
+    function parseLevels(serverLevels) {
+        var records = []
+        var metaDataArray = []
+        if (Array.isArray(serverLevels)) {
+            serverLevels.forEach(function(serverLevel) {
+                if (!Logic.isMap(serverLevel))
+                    return
+                var record = getLocalLevelDataFromServerData(serverLevel)
+                records.push(record)
+                metaDataArray.push(record.levelMetaData)
+            })
+        }
+        __allLevelsModifiedForLocalUsage = records
+        allLevels = metaDataArray
+    }
+
+    function getLocalLevelDataFromServerData(serverLevelData) {
+        return Logic.localLevelFromServerData(serverLevelData, storageLocation)
+    }
+
+    function getServerDataFromLocalLevelData(localLevelData) {
+        return Logic.serverDataFromLocalLevel(localLevelData, storageLocation)
+    }
+}
