@@ -1,5 +1,6 @@
 #include "ShaderProgram.h"
 
+#include <QOpenGLContext>
 #include <QOpenGLShaderProgram>
 #include <QtDebug>
 
@@ -71,7 +72,11 @@ std::unique_ptr<ShaderProgram> ShaderProgram::createTextureColor()
 
 std::unique_ptr<ShaderProgram> ShaderProgram::createPointSprite()
 {
-    return create(pointVertexSource, pointFragmentSource, "a_size");
+    // gl_PointCoord needs GLSL 1.20 on desktop OpenGL, where a shader without a version is GLSL 1.10.
+    const QOpenGLContext *context = QOpenGLContext::currentContext();
+    const QByteArray version = context && !context->isOpenGLES() ? QByteArrayLiteral("#version 120\n")
+                                                                 : QByteArrayLiteral("#version 100\n");
+    return create((version + pointVertexSource).constData(), (version + pointFragmentSource).constData(), "a_size");
 }
 
 std::unique_ptr<ShaderProgram> ShaderProgram::create(const char *vertex, const char *fragment, const char *texCoordName)
