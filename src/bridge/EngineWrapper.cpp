@@ -2,6 +2,7 @@
 
 #include "EngineAnimatedSpriteManager.h"
 #include "EngineFlickableManager.h"
+#include "EngineNodeItem.h"
 #include "EngineNodeManager.h"
 #include "EngineRectangleManager.h"
 #include "EngineSpriteManager.h"
@@ -231,8 +232,14 @@ void EngineWrapper::followNewAncestorsOpacity(QQuickItem *item)
 {
     // The effective opacity of the item and of everything below it now comes from other ancestors.
     if (nodes.contains(item)) {
-        AbstractEngineNodeManager::forwardAncestorOpacityChanges(item, Qt::UniqueConnection);
-        Q_EMIT item->opacityChanged();
+        // Items that draw themselves hear of their ancestors' opacity as their own opacityChanged(),
+        // the managers through the listeners they entered in the ancestors.
+        if (qobject_cast<EngineNodeItem *>(item)) {
+            AbstractEngineNodeManager::forwardAncestorOpacityChanges(item, Qt::UniqueConnection);
+            Q_EMIT item->opacityChanged();
+        }
+        for (AbstractEngineNodeManager *manager : std::as_const(managers))
+            manager->followNewAncestorsOpacity(item);
     }
     const QList<QQuickItem *> children = item->childItems();
     for (QQuickItem *child : children)
@@ -631,24 +638,16 @@ void EngineWrapper::setNodeFromObject(QQuickItem *item, const engine::NodePtr &n
 
 void EngineWrapper::connectItemSignals(QObject *object, AbstractEngineNodeManager *manager)
 {
-    // Each connection carries its item, so a signal reaches the manager in constant time however many
-    // items the manager mirrors. They go with the item or with the manager, whichever goes first.
-    connect(object, &QObject::destroyed, manager, &AbstractEngineNodeManager::itemDestroyed);
     auto *item = qobject_cast<QQuickItem *>(object);
-    if (!item)
+    if (!item) {
+        connect(object, &QObject::destroyed, manager, &AbstractEngineNodeManager::itemDestroyed);
         return;
-    if (!item->inherits("VisualItemPropertyObserver")) {
-        const auto positionChanged = [manager, item] { manager->itemPositionChanged(item); };
-        const auto sizeChanged = [manager, item] { manager->itemSizeChanged(item); };
-        connect(item, &QQuickItem::xChanged, manager, positionChanged);
-        connect(item, &QQuickItem::yChanged, manager, positionChanged);
-        connect(item, &QQuickItem::rotationChanged, manager, [manager, item] { manager->itemRotationChanged(item); });
-        connect(item, &QQuickItem::widthChanged, manager, sizeChanged);
-        connect(item, &QQuickItem::heightChanged, manager, sizeChanged);
     }
-    connect(item, &QQuickItem::childrenChanged, manager, [manager, item] { manager->itemChildrenChanged(item); });
+    // Most changes come through the manager's listener entered in the item; scale and z have no
+    // listener call, so they keep a connection, which carries its item and goes with the item or with
+    // the manager, whichever goes first.
+    manager->listenToItemChanges(item, !item->inherits("VisualItemPropertyObserver"));
     connect(item, &QQuickItem::scaleChanged, manager, [manager, item] { manager->itemScaleChanged(item); });
-    connect(item, &QQuickItem::visibleChanged, manager, [manager, item] { manager->itemVisibleChanged(item); });
     connect(item, &QQuickItem::zChanged, manager, [manager, item] { manager->itemZChanged(item); });
 }
 
