@@ -88,6 +88,9 @@ int AbstractEngineNodeManager::zOrderForItem(const QObject *item)
 
 qreal AbstractEngineNodeManager::calculateRotation(QObject *item)
 {
+    // Bodies turn their items every step: an item without transforms needs no lookup by name.
+    if (auto *quickItem = qobject_cast<QQuickItem *>(item); quickItem && QQuickItemPrivate::get(quickItem)->transforms.isEmpty())
+        return quickItem->rotation();
     qreal rotation = item->property("rotation").toReal();
     forEachTransform(item, [&rotation](QObject *transform) {
         if (isRotationAboutZAxis(transform))
@@ -207,11 +210,8 @@ void AbstractEngineNodeManager::itemPositionChanged(QQuickItem *item)
 
 void AbstractEngineNodeManager::itemRotationChanged(QQuickItem *item)
 {
-    if (!existsNode(item)) {
+    if (!wrapper.updateItemRotation(item, calculateRotation(item)) && !existsNode(item))
         qWarning() << "the item sending the signal does not exist in the nodes list:" << item;
-        return;
-    }
-    wrapper.updateItemRotation(item, calculateRotation(item));
 }
 
 void AbstractEngineNodeManager::itemSizeChanged(QQuickItem *item)

@@ -500,12 +500,14 @@ void EngineWrapper::updateItemPosition(QQuickItem *item)
         data->flags |= ModificationData::PositionChanged;
 }
 
-void EngineWrapper::updateItemRotation(QQuickItem *item, qreal rotation)
+bool EngineWrapper::updateItemRotation(QQuickItem *item, qreal rotation)
 {
-    if (ModificationData *data = modificationFor(item)) {
-        data->rotation = float(rotation);
-        data->flags |= ModificationData::RotationChanged;
-    }
+    ModificationData *data = modificationFor(item);
+    if (!data)
+        return false;
+    data->rotation = float(rotation);
+    data->flags |= ModificationData::RotationChanged;
+    return true;
 }
 
 void EngineWrapper::updateItemScaleX(QQuickItem *item, qreal scaleX)

@@ -106,7 +106,8 @@ public Q_SLOTS:
     void createEngineTreeFromQmlTree(QObject *object);
     void itemDestroyed(QObject *object);
     void updateItemPosition(QQuickItem *item);
-    void updateItemRotation(QQuickItem *item, qreal rotation);
+    // False when the item has no node.
+    bool updateItemRotation(QQuickItem *item, qreal rotation);
     void updateItemScaleX(QQuickItem *item, qreal scaleX);
     void updateItemPositionAndRotationImmediately(QQuickItem *item);
     void setKelvoContentScaleFactor(qreal factor);
