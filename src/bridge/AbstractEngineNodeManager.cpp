@@ -83,6 +83,8 @@ QPointF AbstractEngineNodeManager::enginePositionForItem(const QQuickItem *item)
 
 int AbstractEngineNodeManager::zOrderForItem(const QObject *item)
 {
+    if (const auto *quickItem = qobject_cast<const QQuickItem *>(item))
+        return int(quickItem->z());
     return int(item->property("z").toReal());
 }
 
@@ -101,6 +103,9 @@ qreal AbstractEngineNodeManager::calculateRotation(QObject *item)
 
 QPair<qreal, qreal> AbstractEngineNodeManager::calculateScaleData(QObject *item)
 {
+    // Every mirrored item asks once; most have no transforms to look through by name.
+    if (auto *quickItem = qobject_cast<QQuickItem *>(item); quickItem && QQuickItemPrivate::get(quickItem)->transforms.isEmpty())
+        return {quickItem->scale(), quickItem->scale()};
     const qreal scale = item->property("scale").isValid() ? item->property("scale").toReal() : 1.0;
     qreal sx = 1;
     qreal sy = 1;
