@@ -8,6 +8,7 @@
 #include "EngineSpriteManager.h"
 #include "EngineTextManager.h"
 #include "InputEventSender.h"
+#include "TreeChangeListener.h"
 #include "engine/FrameProfiler.h"
 #include "ItemClipFollower.h"
 #include "bridge/EngineScene.h"
@@ -30,6 +31,7 @@
 EngineWrapper::EngineWrapper(QQuickView &view, QObject *parent)
     : QObject(parent)
     , view(view)
+    , treeChanges(std::make_unique<TreeChangeListener>(*this))
 {
     // The first manager that accepts an item wins, so the special kinds come before the generic one.
     managers.append(new EngineFlickableManager(*this, this));
@@ -52,7 +54,12 @@ EngineWrapper::EngineWrapper(QQuickView &view, QObject *parent)
     QCoreApplication::setAttribute(Qt::AA_SynthesizeMouseForUnhandledTouchEvents, false);
 }
 
-EngineWrapper::~EngineWrapper() = default;
+EngineWrapper::~EngineWrapper()
+{
+    // Items that outlive the wrapper must not report to it any more.
+    for (auto watched = watchedItems.cbegin(); watched != watchedItems.cend(); ++watched)
+        treeChanges->stopListening(watched.key());
+}
 
 void EngineWrapper::addNodeManager(AbstractEngineNodeManager *manager)
 {
@@ -274,17 +281,10 @@ void EngineWrapper::restackChildNodesOf(QQuickItem *parent)
 
 bool EngineWrapper::startWatching(QQuickItem *item, int watch)
 {
-    auto entry = watchedItems.find(item);
-    if (entry == watchedItems.end()) {
-        entry = watchedItems.insert(item, 0);
-        connect(item, &QObject::destroyed, this, [this, item] {
-            watchedItems.remove(item);
-            notedChanges.remove(item);
-        });
-    }
-    if (entry.value() & watch)
+    int &watched = watchedItems[item];
+    if (watched & watch)
         return false;
-    entry.value() |= watch;
+    watched |= watch;
     return true;
 }
 
@@ -292,26 +292,42 @@ void EngineWrapper::watchChildrenOf(QQuickItem *watched, QQuickItem *reportedPar
 {
     if (!startWatching(watched, ChildrenWatched))
         return;
-    // Guarded from here: a content item may still report while its flickable is being destroyed.
-    connect(watched, &QQuickItem::childrenChanged, this, [this, parent = QPointer<QQuickItem>(reportedParent)] {
-        if (parent)
-            noteChange(parent, ChildrenWatched, parentsWithChangedChildren);
-    });
+    // Guarded: a content item may still report while its flickable is being destroyed.
+    if (watched != reportedParent)
+        childrenReportedFor.insert(watched, reportedParent);
+    treeChanges->listen(watched, QQuickItemPrivate::Children);
 }
 
 void EngineWrapper::watchMirroredItem(QQuickItem *item, bool childrenToo)
 {
-    if (startWatching(item, ParentWatched)) {
-        connect(item, &QQuickItem::parentChanged, this, [this, guarded = QPointer<QQuickItem>(item)] {
-            if (guarded)
-                noteChange(guarded, ParentWatched, itemsWithChangedParent);
-        });
-    }
+    if (startWatching(item, ParentWatched))
+        treeChanges->listen(item, QQuickItemPrivate::Parent);
     if (!childrenToo)
         return;
     watchChildrenOf(item, item);
     if (QQuickItem *content = contentItemOfFlickable(item))
         watchChildrenOf(content, item);
+}
+
+void EngineWrapper::watchedParentChanged(QQuickItem *item)
+{
+    noteChange(item, ParentWatched, itemsWithChangedParent);
+}
+
+void EngineWrapper::watchedChildrenChanged(QQuickItem *item)
+{
+    const auto reported = childrenReportedFor.constFind(item);
+    if (reported == childrenReportedFor.cend())
+        noteChange(item, ChildrenWatched, parentsWithChangedChildren);
+    else if (reported.value())
+        noteChange(reported.value(), ChildrenWatched, parentsWithChangedChildren);
+}
+
+void EngineWrapper::watchedItemDestroyed(QQuickItem *item)
+{
+    watchedItems.remove(item);
+    notedChanges.remove(item);
+    childrenReportedFor.remove(item);
 }
 
 void EngineWrapper::noteChange(QQuickItem *item, Watch kind, QList<QPointer<QQuickItem>> &pending)
