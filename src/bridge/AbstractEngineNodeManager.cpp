@@ -73,8 +73,10 @@ QPointF AbstractEngineNodeManager::enginePositionForItem(const QQuickItem *item)
 {
     // An item that is neither turned nor scaled sits at its x and y: the common case needs no mapping.
     const QQuickItemPrivate *d = QQuickItemPrivate::get(item);
-    if (item->rotation() == 0 && item->scale() == 1 && d->transforms.isEmpty())
-        return {item->x(), -item->y()};
+    if (d->rotation() == 0 && d->scale() == 1 && d->transforms.isEmpty()) {
+        const QPointF position = item->position();
+        return {position.x(), -position.y()};
+    }
     // Includes the item's rotation and scale about its transform origin, so the node only has to turn
     // about its top-left corner.
     const QPointF topLeft = item->mapToItem(item->parentItem(), QPointF(0, 0));
