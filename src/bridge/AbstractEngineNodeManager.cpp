@@ -7,6 +7,7 @@
 #include <QQmlListReference>
 #include <QQuickItem>
 #include <private/qquickitem_p.h>
+#include <QTransform>
 #include <QVector3D>
 #include <QtDebug>
 
@@ -73,9 +74,17 @@ QPointF AbstractEngineNodeManager::enginePositionForItem(const QQuickItem *item)
 {
     // An item that is neither turned nor scaled sits at its x and y: the common case needs no mapping.
     const QQuickItemPrivate *d = QQuickItemPrivate::get(item);
-    if (d->rotation() == 0 && d->scale() == 1 && d->transforms.isEmpty()) {
+    if (d->transforms.isEmpty()) {
         const QPointF position = item->position();
-        return {position.x(), -position.y()};
+        if (d->rotation() == 0 && d->scale() == 1)
+            return {position.x(), -position.y()};
+        // Turned and scaled about its transform origin, as Qt Quick places it in its parent; bodies turn
+        // their items every step, and mapping through the window would cost two transforms and an inverse.
+        const QPointF origin = d->computeTransformOrigin();
+        QTransform turn;
+        turn.rotate(d->rotation());
+        const QPointF topLeft = position + origin + turn.map(-origin) * d->scale();
+        return {topLeft.x(), -topLeft.y()};
     }
     // Includes the item's rotation and scale about its transform origin, so the node only has to turn
     // about its top-left corner.
