@@ -45,6 +45,10 @@ EditorFixture::EditorFixture(const QByteArray &body, const QByteArray &editorPro
                                 "    width: 480; height: 320\n"
                                 "    function url(name) { return Qt.resolvedUrl(name).toString() }\n"
                                 "    property var probe\n"
+                                "    function findObject(name) { for (var i = 0; i < children.length; ++i)\n"
+                                "        if (children[i].objectName === name) return children[i]; return null }\n"
+                                "    property string enemyTemplate\n"
+                                "    function enemyText(name) { return enemyTemplate.split('@ID@').join(name) }\n"
                                 "    ItemEditor { id: itemEditor; height: 320\n"
                                 + editorProperties + "\n    }\n"
                                 + body + "\n}\n";

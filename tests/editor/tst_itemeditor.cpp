@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -29,6 +30,12 @@ QByteArray enemy(const QByteArray &id, const QByteArray &extra = QByteArray())
 QByteArray customTypes()
 {
     return "customTypes: ({ \"spin\": \"" + EditorFixture::fixtureUrl(QStringLiteral("SpinDelegate.qml")).toUtf8() + "\" })";
+}
+
+// Lets the game's script make enemies later: game.enemyText(name) is the document of one.
+void teachEnemies(EditorFixture &game)
+{
+    game.bridge.root->setProperty("enemyTemplate", QString::fromUtf8("import QtQuick 2.15\nimport Kelvo 1.0\n" + enemy("@ID@")));
 }
 
 // A unit with a speed whose component places it in the group `group`.
@@ -101,6 +108,200 @@ private slots:
                                   .arg(saved.replace(QLatin1Char('\''), QStringLiteral("\\'"))))
                     .toBool());
         QCOMPARE(restarted.run(valueText).toString(), restoredText);
+    }
+
+    void entitiesOfOneTypeShareOneMaster()
+    {
+        EditorFixture game(enemy("first") + enemy("second"), customTypes());
+        QVERIFY(game.loaded());
+        teachEnemies(game);
+        QCOMPARE(game.bridge.root->findChildren<QObject *>(QStringLiteral("enemy/speed")).size(), 1);
+        QCOMPARE(game.run(QStringLiteral("return itemEditor.getAllEditableTypes()")).toStringList(),
+                 QStringList{QStringLiteral("enemy")});
+        game.bridge.root->setProperty("probe", QVariant::fromValue(game.delegate(QStringLiteral("enemy"), QStringLiteral("speed"))));
+        game.run(QStringLiteral("probe.modelWrite = 77"));
+        QCOMPARE(game.run(QStringLiteral("return [first.speed, second.speed].join(' ')")).toString(), QStringLiteral("77 77"));
+
+        // A third one made later looks like the tuned ones at once, and follows the next edit.
+        game.run(QStringLiteral("Qt.createQmlObject(game.enemyText('third'), game)"));
+        QVERIFY2(game.scriptError.isEmpty(), qPrintable(game.scriptError));
+        game.frames();
+        QCOMPARE(game.run(QStringLiteral("return game.findObject('third').speed")).toDouble(), 77.0);
+        game.run(QStringLiteral("probe.modelWrite = 90"));
+        QCOMPARE(game.run(QStringLiteral("return game.findObject('third').speed")).toDouble(), 90.0);
+
+        // One gone, the others stay bound; the saved values are one entry for the type.
+        game.run(QStringLiteral("first.destroy()"));
+        game.frames();
+        game.run(QStringLiteral("probe.modelWrite = 12"));
+        QCOMPARE(game.run(QStringLiteral("return second.speed")).toDouble(), 12.0);
+        QCOMPARE(game.run(QStringLiteral("return JSON.stringify(Object.keys(itemEditor.saveAllComponentsToJSON()))")).toString(),
+                 QStringLiteral("[\"enemy\"]"));
+        QCOMPARE(game.run(QStringLiteral("return itemEditor.saveAllComponentsToJSON().enemy.speed")).toDouble(), 12.0);
+    }
+
+    void typesSharingAGroupKeepTheirOwnValues()
+    {
+        const QByteArray units = unit("ogre", "enemy", "Units", 5) + unit("cannon", "tower", "Units", 40);
+        QString saved;
+        {
+            EditorFixture game(units);
+            QVERIFY(game.loaded());
+            game.run(QStringLiteral("itemEditor.currentEditableType = 'tower'"));
+            game.bridge.root->setProperty("probe", QVariant::fromValue(game.delegate(QStringLiteral("tower"), QStringLiteral("speed"))));
+            game.run(QStringLiteral("probe.modelWrite = 60"));
+            QCOMPARE(game.run(QStringLiteral("return [ogre.speed, cannon.speed].join(' ')")).toString(), QStringLiteral("5 60"));
+            saved = game.run(QStringLiteral("return JSON.stringify(itemEditor.saveAllComponentsToJSON())")).toString();
+        }
+        QCOMPARE(QJsonDocument::fromJson(saved.toUtf8()),
+                 QJsonDocument::fromJson("{\"enemy/Units\":{\"speed\":5},\"tower/Units\":{\"speed\":60}}"));
+        EditorFixture restarted(units);
+        restarted.run(QStringLiteral("ogre.speed = 1; cannon.speed = 2; itemEditor.loadAllComponentsFromJSON(%1)").arg(saved));
+        QCOMPARE(restarted.run(QStringLiteral("return [ogre.speed, cannon.speed].join(' ')")).toString(), QStringLiteral("5 60"));
+    }
+
+    // Values kept under the group alone, as a hand-written level may hold them, still reach each type of it.
+    void valuesUnderThePlainGroupStillLoad()
+    {
+        EditorFixture game(unit("ogre", "enemy", "Units", 5));
+        game.run(QStringLiteral("itemEditor.loadAllComponentsFromJSON({ Units: { speed: 33 } })"));
+        QCOMPARE(game.run(QStringLiteral("return ogre.speed")).toDouble(), 33.0);
+    }
+
+    void hiddenEditorHandsOutTheEditedValues()
+    {
+        EditorFixture game(enemy("first"), customTypes());
+        teachEnemies(game);
+        game.bridge.root->setProperty("probe", QVariant::fromValue(game.delegate(QStringLiteral("enemy"), QStringLiteral("speed"))));
+        game.run(QStringLiteral("probe.modelWrite = 250; itemEditor.visible = false"));
+        game.run(QStringLiteral("Qt.createQmlObject(game.enemyText('late'), game)"));
+        QCOMPARE(game.run(QStringLiteral("return game.findObject('late').speed")).toDouble(), 250.0);
+        // Shown again, the late one is bound like the others.
+        QSignalSpy loaded(game.bridge.root->findChild<QObject *>(QStringLiteral("itemEditor")), SIGNAL(loaded()));
+        game.run(QStringLiteral("itemEditor.visible = true"));
+        QCOMPARE(game.run(QStringLiteral("return itemEditor.state")).toString(), QStringLiteral("loading"));
+        game.frames();
+        QCOMPARE(loaded.count(), 1);
+        QCOMPARE(game.run(QStringLiteral("return itemEditor.state")).toString(), QString());
+        game.run(QStringLiteral("probe.modelWrite = 300"));
+        QCOMPARE(game.run(QStringLiteral("return [first.speed, game.findObject('late').speed].join(' ')")).toString(),
+                 QStringLiteral("300 300"));
+    }
+
+    void whatRegistersAndWhatNot()
+    {
+        MessageLog log;
+        EditorFixture game(enemy("grunt") + unit("cannon", "tower", "tower", 40)
+                               + "Item { id: odd; property var shape: ({ a: 1 })\n"
+                                 "    EditableComponent { editableType: \"tower\"; defaultGroup: \"Odd\"\n"
+                                 "        properties: { \"shape\": {}, \"width\": { \"enabled\": false } } } }\n",
+                           "editableTypes: [\"tower\"]");
+        QCOMPARE(game.run(QStringLiteral("return itemEditor.getAllEditableTypes()")).toStringList(),
+                 QStringList{QStringLiteral("tower")});
+        QVERIFY(!game.delegate(QStringLiteral("enemy"), QStringLiteral("speed")));
+        QVERIFY(game.delegate(QStringLiteral("tower"), QStringLiteral("speed")));
+        QVERIFY(!game.delegate(QStringLiteral("tower"), QStringLiteral("width")));
+        QVERIFY(!game.delegate(QStringLiteral("tower"), QStringLiteral("shape")));
+        QCOMPARE(log.count(QStringLiteral("[ItemEditor] ERROR: No delegate created! Type unknown: map")), 1);
+    }
+
+    void valuesThatDoNotFitAreKept_data()
+    {
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<QString>("savedValue");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("text for a number") << "speed" << "'fast'" << "10";
+        QTest::newRow("text for a switch") << "armed" << "'yes'" << "false";
+        QTest::newRow("broken colour") << "tint" << "'#zz0000'" << "#80ff0000";
+        QTest::newRow("point without numbers") << "spot" << "'a, b'" << "QPointF(3, 4)";
+        QTest::newRow("number for a list") << "path" << "5" << "[1,2]";
+        QTest::newRow("map for a text") << "title" << "({ a: 1 })" << "grunt";
+    }
+    void valuesThatDoNotFitAreKept()
+    {
+        QFETCH(QString, property);
+        QFETCH(QString, savedValue);
+        QFETCH(QString, kept);
+        MessageLog log;
+        EditorFixture game(enemy("grunt"), customTypes());
+        QVERIFY(game.run(QStringLiteral("return itemEditor.loadAllComponentsFromJSON({ enemy: { %1: %2, speed2: 1 } })")
+                             .arg(property, savedValue))
+                    .toBool());
+        QCOMPARE(game.run(QStringLiteral("var v = grunt.%1; return Array.isArray(v) ? JSON.stringify(v) : String(v)")
+                              .arg(property))
+                     .toString(),
+                 kept);
+        QCOMPARE(log.count(QStringLiteral("[EditableComponent] WARNING: the value of ") + property), 1);
+        QVERIFY(game.scriptError.isEmpty());
+    }
+
+    void loadingSomethingElseThanAMapChangesNothing()
+    {
+        MessageLog log;
+        EditorFixture game(enemy("grunt"), customTypes());
+        QCOMPARE(game.run(QStringLiteral("return itemEditor.loadAllComponentsFromJSON('enemy')")).toBool(), false);
+        QCOMPARE(game.run(QStringLiteral("return itemEditor.loadAllComponentsFromJSON(undefined)")).toBool(), false);
+        QCOMPARE(game.run(QStringLiteral("itemEditor.loadAllComponentsFromJSON({ enemy: [1] }); return grunt.speed")).toDouble(), 10.0);
+        QCOMPARE(log.count(QStringLiteral("needs a map of saved values")), 2);
+    }
+
+    void filesRoundTrip()
+    {
+        QTemporaryDir directory;
+        const QString path = QUrl::fromLocalFile(directory.path() + QLatin1Char('/')).toString();
+        {
+            EditorFixture game(enemy("grunt"), customTypes());
+            game.bridge.root->setProperty("probe", QVariant::fromValue(game.delegate(QStringLiteral("enemy"), QStringLiteral("tint"))));
+            game.run(QStringLiteral("itemEditor.searchAndDisplayHeaderGroup('Looks'); probe.modelWrite = Qt.rgba(0, 1, 0, 0.25)"));
+            QVERIFY(game.run(QStringLiteral("return itemEditor.saveAllComponentsToJSONFile('%1', 'level')").arg(path)).toBool());
+            // An item saved under a new name: the type takes that name, and a name cannot leave the directory.
+            QVERIFY(game.run(QStringLiteral("return itemEditor.saveItem('%1', 'enemy', '../boss')").arg(path)).toBool());
+            QCOMPARE(game.run(QStringLiteral("return itemEditor.currentEditableType")).toString(), QStringLiteral("../boss"));
+        }
+        QVERIFY(QFile::exists(directory.filePath(QStringLiteral("level.json"))));
+        QCOMPARE(QDir(directory.path()).entryList({QStringLiteral("*boss.json")}).size(), 1);
+        QCOMPARE(QDir(directory.path() + QStringLiteral("/..")).entryList({QStringLiteral("*boss.json")}).size(), 0);
+
+        EditorFixture restarted(enemy("grunt"), customTypes());
+        QVERIFY(restarted.run(QStringLiteral("return itemEditor.loadAllComponentsFromJSONFile('%1', 'level')").arg(path)).toBool());
+        QCOMPARE(restarted.run(QStringLiteral("return String(grunt.tint)")).toString(), QStringLiteral("#4000ff00"));
+        MessageLog log;
+        QCOMPARE(restarted.run(QStringLiteral("return itemEditor.loadItem('%1', 'missing')").arg(path)).toBool(), false);
+        QCOMPARE(restarted.run(QStringLiteral("return String(grunt.tint)")).toString(), QStringLiteral("#4000ff00"));
+    }
+
+    void groupsPageOverTheShownType()
+    {
+        EditorFixture game(enemy("grunt") + unit("cannon", "tower", "tower", 40), customTypes());
+        game.run(QStringLiteral("itemEditor.currentEditableType = 'enemy'; itemEditor.searchAndDisplayHeaderGroup('enemy')"));
+        QCOMPARE(game.run(QStringLiteral("return itemEditor.currentGroup")).toString(), QStringLiteral("enemy"));
+        QCOMPARE(game.run(QStringLiteral("itemEditor.showNextGroup(); return itemEditor.currentGroup")).toString(),
+                 QStringLiteral("Looks"));
+        // The tower's group shows nothing of an enemy: paging skips it and wraps round.
+        QCOMPARE(game.run(QStringLiteral("itemEditor.showNextGroup(); return itemEditor.currentGroup")).toString(),
+                 QStringLiteral("enemy"));
+        QCOMPARE(game.run(QStringLiteral("itemEditor.showPreviousGroup(); return itemEditor.currentGroup")).toString(),
+                 QStringLiteral("Looks"));
+        game.run(QStringLiteral("itemEditor.currentEditableType = 'tower'"));
+        QCOMPARE(game.run(QStringLiteral("return itemEditor.currentGroup")).toString(), QStringLiteral("tower"));
+        QCOMPARE(game.run(QStringLiteral("return itemEditor.currentMetaData.displayname")).toString(), QStringLiteral("tower"));
+        QVERIFY(game.delegate(QStringLiteral("tower"), QStringLiteral("speed"))->property("visible").toBool());
+        QVERIFY(!game.delegate(QStringLiteral("enemy"), QStringLiteral("speed"))->property("visible").toBool());
+    }
+
+    void theLastInstanceTakesItsMasterWhenAsked()
+    {
+        EditorFixture game("Item { id: ghost; property real speed: 3\n"
+                           "    EditableComponent { editableType: \"ghost\"; keepOneInstanceInMemory: false\n"
+                           "        properties: { \"speed\": {} } } }\n");
+        QVERIFY(game.delegate(QStringLiteral("ghost"), QStringLiteral("speed")));
+        game.run(QStringLiteral("ghost.destroy()"));
+        game.frames();
+        QCOMPARE(game.run(QStringLiteral("return itemEditor.state")).toString(), QString());
+        QVERIFY(!game.delegate(QStringLiteral("ghost"), QStringLiteral("speed")));
+        QCOMPARE(game.run(QStringLiteral("return itemEditor.getAllEditableTypes().length")).toInt(), 0);
+        QCOMPARE(game.run(QStringLiteral("return JSON.stringify(itemEditor.saveAllComponentsToJSON())")).toString(),
+                 QStringLiteral("{}"));
     }
 };
 

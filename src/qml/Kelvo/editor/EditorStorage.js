@@ -10,6 +10,8 @@ var typeNames = []
 var delegates = {}
 // Group delegates in creation order.
 var groups = []
+// "type/group/property" of the properties no delegate could be made for.
+var undeliverable = []
 
 var initialisationQueue = []
 var visibilityQueue = []

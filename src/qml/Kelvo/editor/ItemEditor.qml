@@ -262,7 +262,12 @@ ItemEditorBase {
         var type = meta.propertyType !== undefined ? String(meta.propertyType) : system.typeOf(ec.target[key])
         var component = __delegateComponent(type)
         if (!component) {
-            console.log("[ItemEditor] ERROR: No delegate created! Type unknown: " + type)
+            // Reported once: every further instance of the type would try again.
+            var unknownKey = ec.editableType + "/" + ec.defaultGroup + "/" + key
+            if (EditorStorage.undeliverable.indexOf(unknownKey) < 0) {
+                EditorStorage.undeliverable.push(unknownKey)
+                console.log("[ItemEditor] ERROR: No delegate created! Type unknown: " + type)
+            }
             return null
         }
         var group = EditorStorage.group(groupName) || __createGroup(groupName, false)
