@@ -303,6 +303,42 @@ private slots:
         QCOMPARE(game.run(QStringLiteral("return JSON.stringify(itemEditor.saveAllComponentsToJSON())")).toString(),
                  QStringLiteral("{}"));
     }
+
+    void renamedTypeKeepsItsValuesAndDelegates()
+    {
+        EditorFixture game(enemy("grunt"), customTypes());
+        game.bridge.root->setProperty("probe", QVariant::fromValue(game.delegate(QStringLiteral("enemy"), QStringLiteral("speed"))));
+        game.run(QStringLiteral("probe.modelWrite = 44; itemEditor.renameCurrentEditableType('boss')"));
+        QCOMPARE(game.run(QStringLiteral("return itemEditor.getAllEditableTypes()")).toStringList(),
+                 QStringList{QStringLiteral("boss")});
+        QCOMPARE(game.run(QStringLiteral("return itemEditor.currentGroup")).toString(), QStringLiteral("boss"));
+        QCOMPARE(game.run(QStringLiteral("return itemEditor.saveAllComponentsToJSON().boss.speed")).toDouble(), 44.0);
+        // Still one set of delegates, still bound to the instance.
+        game.run(QStringLiteral("probe.modelWrite = 45"));
+        QCOMPARE(game.run(QStringLiteral("return grunt.speed")).toDouble(), 45.0);
+        // With its instance gone the renamed type stays, as a kept master.
+        game.run(QStringLiteral("grunt.destroy()"));
+        game.frames();
+        QCOMPARE(game.run(QStringLiteral("return itemEditor.getAllEditableTypes()")).toStringList(),
+                 QStringList{QStringLiteral("boss")});
+    }
+
+    void externalGroupIsNeverSkipped()
+    {
+        EditorFixture game(unit("ogre", "enemy", "enemy", 5));
+        const QString helpUrl = EditorFixture::fixtureUrl(QStringLiteral("HelpPanel.qml"));
+        QCOMPARE(game.run(QStringLiteral("return itemEditor.addItemsToExternalGroupPanel('Help', '%1').objectName").arg(helpUrl))
+                     .toString(),
+                 QStringLiteral("helpPanel"));
+        QCOMPARE(game.run(QStringLiteral("itemEditor.showNextGroup(); return itemEditor.currentGroup")).toString(),
+                 QStringLiteral("Help"));
+        QCOMPARE(game.run(QStringLiteral("itemEditor.showNextGroup(); return itemEditor.currentGroup")).toString(),
+                 QStringLiteral("enemy"));
+        QVERIFY(game.run(QStringLiteral("return itemEditor.contentDelegateObj.buttonsVisible")).toBool());
+        MessageLog log;
+        QVERIFY(game.run(QStringLiteral("return itemEditor.addItemsToExternalGroupPanel('Help', 'Missing.qml') === null")).toBool());
+        QCOMPARE(log.count(QStringLiteral("could not be loaded")), 1);
+    }
 };
 
 QTEST_MAIN(ItemEditorTest)
