@@ -339,6 +339,29 @@ private slots:
         QVERIFY(game.run(QStringLiteral("return itemEditor.addItemsToExternalGroupPanel('Help', 'Missing.qml') === null")).toBool());
         QCOMPARE(log.count(QStringLiteral("could not be loaded")), 1);
     }
+
+    // A level loads its entities first and the editor's values right after: the entities' components have only
+    // just registered, or their type appears later (a player builds one), and the values must reach them all the
+    // same and survive the next save.
+    void valuesLoadedBeforeTheirTypeRegisters()
+    {
+        EditorFixture game(QByteArray(), customTypes());
+        teachEnemies(game);
+        game.run(QStringLiteral("Qt.createQmlObject(game.enemyText('early'), game);"
+                                "itemEditor.loadAllComponentsFromJSON({ enemy: { speed: 71 }, tower: { reach: 9 } })"));
+        QCOMPARE(game.run(QStringLiteral("return game.findObject('early').speed")).toDouble(), 71.0);
+        QCOMPARE(game.run(QStringLiteral("return JSON.stringify(itemEditor.saveAllComponentsToJSON().tower)")).toString(),
+                 QStringLiteral("{\"reach\":9}"));
+
+        EditorFixture later(QByteArray(), customTypes());
+        teachEnemies(later);
+        later.run(QStringLiteral("itemEditor.loadAllComponentsFromJSON({ enemy: { speed: 72 } })"));
+        QCOMPARE(later.run(QStringLiteral("return itemEditor.saveAllComponentsToJSON().enemy.speed")).toDouble(), 72.0);
+        later.run(QStringLiteral("Qt.createQmlObject(game.enemyText('built'), game)"));
+        later.frames();
+        QCOMPARE(later.run(QStringLiteral("return game.findObject('built').speed")).toDouble(), 72.0);
+        QCOMPARE(later.run(QStringLiteral("return itemEditor.saveAllComponentsToJSON().enemy.speed")).toDouble(), 72.0);
+    }
 };
 
 QTEST_MAIN(ItemEditorTest)
