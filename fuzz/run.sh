@@ -16,6 +16,8 @@ seed() { # seed <target> <find arguments...>
 }
 
 seed fuzz_json tests examples -name '*.json'
+seed fuzz_spritesheet tests examples -name '*.json'
+seed fuzz_config tests examples -name 'config.json'
 
 # Payloads: a few encrypted answers of different lengths (the service's format, written by the command line).
 mkdir -p "$build/corpus/fuzz_payload"
@@ -40,7 +42,7 @@ PY
 
 seed fuzz_particles examples -name '*.json' -path '*particle*'
 
-targets="fuzz_json fuzz_payload fuzz_package fuzz_particles"
+targets="fuzz_json fuzz_spritesheet fuzz_config fuzz_payload fuzz_package fuzz_particles"
 for target in $targets; do
     echo "fuzzing $target for $seconds s"
     ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
