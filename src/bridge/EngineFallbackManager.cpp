@@ -20,18 +20,32 @@ namespace {
 // After the bridge's own frame work (priority 0), which polishes the items and applies their moves.
 constexpr int pictureUpdatePriority = 1;
 
-// "Canvas (id board, at file:///game/Main.qml:12)": the QML type, its id and where it was declared.
+QString trimmedTypeName(const char *className)
+{
+    QString name = QString::fromLatin1(className);
+    name = name.left(name.indexOf(QLatin1String("_QML")));
+    if (name.startsWith(QLatin1String("QQuick"))) {
+        name = name.mid(6);
+        if (name.endsWith(QLatin1String("Item")) && name.size() > 4)
+            name.chop(4);
+    }
+    return name;
+}
+
+// "Board (Canvas, id board, at file:///game/Main.qml:12)": the item's type, the kind of Qt Quick item
+// it is, its id and where it was declared.
 QString describe(const QQuickItem *item)
 {
-    const QMetaObject *meta = item->metaObject();
-    while (meta->superClass() && QByteArray(meta->className()).contains("_QML"))
-        meta = meta->superClass();
-    QString type = QString::fromLatin1(meta->className());
-    if (type.startsWith(QLatin1String("QQuick")))
-        type = type.mid(6);
-    if (type.endsWith(QLatin1String("Item")) && type.size() > 4)
-        type.chop(4);
+    const QString type = trimmedTypeName(item->metaObject()->className());
     QStringList details;
+    for (const QMetaObject *meta = item->metaObject(); meta; meta = meta->superClass()) {
+        if (QByteArray(meta->className()).startsWith("QQuick")) {
+            const QString kind = trimmedTypeName(meta->className());
+            if (kind != type)
+                details << kind;
+            break;
+        }
+    }
     if (const QQmlContext *context = qmlContext(item)) {
         const QString id = context->nameForObject(const_cast<QQuickItem *>(item));
         if (!id.isEmpty())
@@ -118,6 +132,7 @@ engine::NodePtr EngineFallbackManager::createNodeFromItem(QObject *object, engin
                                                "renderer beside the engine").arg(describe(item));
         return base;
     }
+    QuickItemPicture::initialiseRenderContext(item->window());
     qCDebug(lcKelvoRender).noquote() << QStringLiteral("%1 is drawn by Qt Quick into a texture").arg(describe(item));
     Drawn &drawn = drawnItems[item];
     drawn.picture = std::make_shared<QuickItemPicture>(item);

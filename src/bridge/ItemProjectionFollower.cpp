@@ -1,6 +1,7 @@
 #include "ItemProjectionFollower.h"
 
 #include "AbstractEngineNodeManager.h"
+#include "engine/Director.h"
 
 #include <QMetaMethod>
 #include <QMetaProperty>
@@ -9,6 +10,9 @@
 #include <private/qquickitem_p.h>
 
 namespace {
+
+// After the bridge's frame work (priority 0), which polishes the items: a Flipable picks its side then.
+constexpr int followPriority = 1;
 
 bool isFlatTransform(const QObject *transform)
 {
@@ -38,19 +42,33 @@ ItemProjectionFollower::ItemProjectionFollower(QQuickItem *item, const engine::N
     for (const char *signal : {SIGNAL(xChanged()), SIGNAL(yChanged()), SIGNAL(widthChanged()), SIGNAL(heightChanged()),
                                SIGNAL(rotationChanged()), SIGNAL(scaleChanged()), SIGNAL(transformOriginChanged(TransformOrigin))})
         connect(item, signal, this, SLOT(apply()));
+    bool allNotify = true;
     for (QQuickTransform *transform : std::as_const(QQuickItemPrivate::get(item)->transforms))
-        connectNotifiers(transform);
+        allNotify = connectNotifiers(transform) && allNotify;
+    // A transform that tells no one of its changes (the one a Flipable gives its back side, set again
+    // when the side turns) is read every frame.
+    if (!allNotify)
+        engine::Director::instance().scheduler().scheduleUpdate(this, followPriority, [this](float) { apply(); });
 }
 
-void ItemProjectionFollower::connectNotifiers(QObject *source)
+ItemProjectionFollower::~ItemProjectionFollower()
+{
+    engine::Director::instance().scheduler().unscheduleUpdate(this);
+}
+
+bool ItemProjectionFollower::connectNotifiers(QObject *source)
 {
     const QMetaObject *meta = source->metaObject();
     const QMetaMethod slot = metaObject()->method(metaObject()->indexOfSlot("apply()"));
+    bool notifies = false;
     for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
         const QMetaProperty property = meta->property(i);
-        if (property.hasNotifySignal())
+        if (property.hasNotifySignal()) {
             connect(source, property.notifySignal(), this, slot);
+            notifies = true;
+        }
     }
+    return notifies;
 }
 
 bool ItemProjectionFollower::needsProjection(const QQuickItem *item)

@@ -18,6 +18,7 @@ class ItemProjectionFollower : public QObject
 public:
     // Only items with a transform list need one; the follower lives as long as the item.
     static void follow(QQuickItem *item, const engine::NodePtr &node);
+    ~ItemProjectionFollower() override;
 
     // Whether a transform of the item leaves the plane or does something position, rotation and
     // scales cannot say.
@@ -31,7 +32,8 @@ private Q_SLOTS:
 
 private:
     ItemProjectionFollower(QQuickItem *item, const engine::NodePtr &node);
-    void connectNotifiers(QObject *source);
+    // False when the transform has no change signal to follow.
+    bool connectNotifiers(QObject *source);
 
     QQuickItem *m_item;
     std::weak_ptr<engine::Node> m_node;

@@ -58,20 +58,6 @@ QSize pixelSizeFor(const QRectF &area, qreal scale)
     return QSize(qMax(1, qCeil(size.width())), qMax(1, qCeil(size.height())));
 }
 
-// What the software render loop does once before its first frame: items that wait for a ready scene
-// graph (a Canvas becomes available) hear of it.
-void initialiseRenderContext(QQuickWindow *window)
-{
-    QQuickWindowPrivate *d = QQuickWindowPrivate::get(window);
-    if (window->rendererInterface()->graphicsApi() != QSGRendererInterface::Software)
-        return;
-    auto *context = static_cast<QSGSoftwareRenderContext *>(d->context);
-    if (context->m_initialized)
-        return;
-    context->m_initialized = true;
-    Q_EMIT context->initialized();
-}
-
 } // namespace
 
 QuickItemPicture::QuickItemPicture(QQuickItem *item)
@@ -87,6 +73,17 @@ QuickItemPicture::~QuickItemPicture()
     m_layer.reset();
     if (m_item)
         QQuickItemPrivate::get(m_item)->derefFromEffectItem(false);
+}
+
+void QuickItemPicture::initialiseRenderContext(QQuickWindow *window)
+{
+    if (!window || window->rendererInterface()->graphicsApi() != QSGRendererInterface::Software)
+        return;
+    auto *context = static_cast<QSGSoftwareRenderContext *>(QQuickWindowPrivate::get(window)->context);
+    if (context->m_initialized)
+        return;
+    context->m_initialized = true;
+    Q_EMIT context->initialized();
 }
 
 void QuickItemPicture::synchroniseSceneGraph(QQuickWindow *window)
@@ -115,6 +112,8 @@ bool QuickItemPicture::update(qreal scale)
         m_layer->setLive(true);
         m_layer->setRecursive(false);
         m_layer->setHasMipmaps(false);
+        m_layer->setMirrorHorizontal(false);
+        m_layer->setMirrorVertical(false);
         m_layer->setItem(d->itemNode());
     }
     const QRectF area = pictureArea(m_item);

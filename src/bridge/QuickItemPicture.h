@@ -23,6 +23,9 @@ public:
     QuickItemPicture(const QuickItemPicture &) = delete;
     QuickItemPicture &operator=(const QuickItemPicture &) = delete;
 
+    // What Qt Quick's software render loop does before its first frame: items that wait for a ready
+    // scene graph (a Canvas becomes available and asks to be painted) hear of it. Once per window.
+    static void initialiseRenderContext(QQuickWindow *window);
     // The window's scene graph brought up to date with its items, once per frame before the pictures
     // are updated. Qt Quick's renderer is never asked to draw the window itself.
     static void synchroniseSceneGraph(QQuickWindow *window);
