@@ -1,6 +1,7 @@
 #include "EngineWrapper.h"
 
 #include "EngineAnimatedSpriteManager.h"
+#include "EngineFallbackManager.h"
 #include "EngineFlickableManager.h"
 #include "EngineNodeItem.h"
 #include "EngineNodeManager.h"
@@ -10,6 +11,7 @@
 #include "InputEventSender.h"
 #include "engine/FrameProfiler.h"
 #include "ItemClipFollower.h"
+#include "ItemProjectionFollower.h"
 #include "bridge/EngineScene.h"
 #include "engine/Director.h"
 #include "frame/KelvoScheduler.h"
@@ -32,6 +34,8 @@ EngineWrapper::EngineWrapper(QQuickView &view, QObject *parent)
     , view(view)
 {
     // The first manager that accepts an item wins, so the special kinds come before the generic one.
+    // The fallback asks the native managers itself, and takes any item with `layer.enabled`.
+    managers.append(new EngineFallbackManager(*this, this));
     managers.append(new EngineFlickableManager(*this, this));
     managers.append(new EngineRectangleManager(*this, this));
     managers.append(new EngineTextManager(*this, this));
@@ -108,6 +112,7 @@ void EngineWrapper::createEngineTreeFromQmlTree(QObject *object)
     } else if (engine::NodePtr created = manager->createNodeFromItem(item, parentNodeFor(item))) {
         recordNode(item, created);
         ItemClipFollower::follow(item, created, manager);
+        ItemProjectionFollower::follow(item, created);
     }
     if (!nodes.contains(item))
         return;

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QQuickView>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,14 +17,14 @@ const QSize windowSize(320, 240);
 // Per channel: blending and colour conversion may round differently.
 constexpr int colourTolerance = 6;
 
-QImage renderWithKelvo(const QString &document, QString *error)
+QImage renderWithKelvo(const QString &document, int frames, QString *error)
 {
     QTemporaryDir output;
     const QString screenshot = QDir(output.path()).filePath(QStringLiteral("kelvo.png"));
     QProcess process;
     process.start(QStringLiteral(KELVO_RUNNER_PATH),
                   {QStringLiteral("--headless"), QStringLiteral("--size"), QStringLiteral("320x240"),
-                   QStringLiteral("--frames"), QStringLiteral("1"), QStringLiteral("--screenshot"), screenshot,
+                   QStringLiteral("--frames"), QString::number(frames), QStringLiteral("--screenshot"), screenshot,
                    document});
     if (!process.waitForFinished(120000) || process.exitCode() != 0) {
         *error = QString::fromLocal8Bit(process.readAllStandardError());
@@ -32,7 +33,7 @@ QImage renderWithKelvo(const QString &document, QString *error)
     return QImage(screenshot).convertToFormat(QImage::Format_RGB32);
 }
 
-QImage renderWithQtQuick(const QString &document)
+QImage renderWithQtQuick(const QString &document, int frames)
 {
     QQuickView view;
     view.setResizeMode(QQuickView::SizeRootObjectToView);
@@ -41,6 +42,13 @@ QImage renderWithQtQuick(const QString &document)
     view.show();
     if (!QTest::qWaitForWindowExposed(&view))
         return QImage();
+    // As many frames as kelvo steps: what paints on a later frame (a Canvas) has painted.
+    QSignalSpy swapped(&view, &QQuickWindow::frameSwapped);
+    for (int frame = 1; frame < frames; ++frame) {
+        view.update();
+        if (!swapped.wait(5000))
+            return QImage();
+    }
     return view.grabWindow().convertToFormat(QImage::Format_RGB32);
 }
 
@@ -92,9 +100,13 @@ private Q_SLOTS:
     void areasMatchQtQuick();
     void textMatchesQtQuick_data();
     void textMatchesQtQuick();
+    void drawnByQtQuickMatch_data();
+    void drawnByQtQuickMatch();
+    void itemsDrawnByQtQuickAreNamedOnce();
 
 private:
-    bool renderBoth(const QString &document, QImage *reference, QImage *kelvo);
+    bool renderBoth(const QString &document, QImage *reference, QImage *kelvo, int frames = 1);
+    void compareAreas(const QString &document, int spread, int frames);
 };
 
 void TestRenderCompare::initTestCase()
@@ -103,15 +115,15 @@ void TestRenderCompare::initTestCase()
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
-bool TestRenderCompare::renderBoth(const QString &document, QImage *reference, QImage *kelvo)
+bool TestRenderCompare::renderBoth(const QString &document, QImage *reference, QImage *kelvo, int frames)
 {
-    *reference = renderWithQtQuick(document);
+    *reference = renderWithQtQuick(document, frames);
     if (reference->size() != windowSize) {
         qWarning() << "Qt Quick rendered" << reference->size();
         return false;
     }
     QString error;
-    *kelvo = renderWithKelvo(document, &error);
+    *kelvo = renderWithKelvo(document, frames, &error);
     if (kelvo->size() != windowSize) {
         qWarning().noquote() << "kelvo failed:" << error;
         return false;
@@ -134,14 +146,20 @@ void TestRenderCompare::areasMatchQtQuick_data()
     QTest::newRow("borders") << QStringLiteral("border.qml") << 0;
     QTest::newRow("rounded corners") << QStringLiteral("radius.qml") << 8;
     QTest::newRow("image alignment") << QStringLiteral("imagealign.qml") << 0;
+    QTest::newRow("Flipable and turns about x and y") << QStringLiteral("flipable.qml") << 0;
 }
 
 void TestRenderCompare::areasMatchQtQuick()
 {
     QFETCH(QString, document);
     QFETCH(int, spread);
+    compareAreas(document, spread, 1);
+}
+
+void TestRenderCompare::compareAreas(const QString &document, int spread, int frames)
+{
     QImage reference, kelvo;
-    QVERIFY(renderBoth(fixtures + document, &reference, &kelvo));
+    QVERIFY(renderBoth(fixtures + document, &reference, &kelvo, frames));
 
     int compared = 0;
     QStringList mismatches;
@@ -215,6 +233,45 @@ void TestRenderCompare::textMatchesQtQuick()
             colourFound = sameColour(kelvo.pixel(x, y), colour.rgb(), 16);
     }
     QVERIFY(colourFound);
+}
+
+// Items the engine has no drawing of its own for are rendered by Qt Quick into a picture the engine
+// draws in their place. A Canvas paints on the frame after it becomes available: two frames.
+void TestRenderCompare::drawnByQtQuickMatch_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<int>("spread");
+    QTest::newRow("Canvas") << QStringLiteral("canvas.qml") << 0;
+    QTest::newRow("Shape") << QStringLiteral("shape.qml") << 0;
+    QTest::newRow("layer with overlapping children") << QStringLiteral("layer.qml") << 0;
+}
+
+void TestRenderCompare::drawnByQtQuickMatch()
+{
+    QFETCH(QString, document);
+    QFETCH(int, spread);
+    compareAreas(document, spread, 2);
+}
+
+void TestRenderCompare::itemsDrawnByQtQuickAreNamedOnce()
+{
+    QTemporaryDir output;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral(KELVO_RUNNER_PATH),
+                  {QStringLiteral("--headless"), QStringLiteral("--verbose"), QStringLiteral("--size"),
+                   QStringLiteral("320x240"), QStringLiteral("--frames"), QStringLiteral("5"), QStringLiteral("--screenshot"),
+                   QDir(output.path()).filePath(QStringLiteral("shot.png")), fixtures + QStringLiteral("canvas.qml")});
+    QVERIFY(process.waitForFinished(120000));
+    QCOMPARE(process.exitCode(), 0);
+    const QStringList lines = QString::fromLocal8Bit(process.readAll()).split(QLatin1Char('\n'));
+    const QStringList named = lines.filter(QStringLiteral("drawn by Qt Quick into a texture"));
+    // Four boards, each named once with its type and the line it was declared on, whatever the frames.
+    QCOMPARE(named.size(), 4);
+    QCOMPARE(named.filter(QStringLiteral("Canvas")).size(), 4);
+    QCOMPARE(named.filter(QStringLiteral("canvas.qml:22")).size(), 1);
+    // The rectangles beside them are the engine's own.
+    QVERIFY(lines.filter(QStringLiteral("Rectangle")).filter(QStringLiteral("Qt Quick")).isEmpty());
 }
 
 QTEST_MAIN(TestRenderCompare)
