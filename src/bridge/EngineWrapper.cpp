@@ -1,6 +1,7 @@
 #include "EngineWrapper.h"
 
 #include "EngineAnimatedSpriteManager.h"
+#include "EngineBorderImageManager.h"
 #include "EngineFlickableManager.h"
 #include "EngineNodeManager.h"
 #include "EngineRectangleManager.h"
@@ -34,6 +35,7 @@ EngineWrapper::EngineWrapper(QQuickView &view, QObject *parent)
     managers.append(new EngineFlickableManager(*this, this));
     managers.append(new EngineRectangleManager(*this, this));
     managers.append(new EngineTextManager(*this, this));
+    managers.append(new EngineBorderImageManager(*this, this));
     managers.append(new EngineSpriteManager(*this, this));
     managers.append(new EngineAnimatedSpriteManager(*this, this));
     managers.append(new EngineNodeManager(*this, this));

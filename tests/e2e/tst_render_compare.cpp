@@ -134,6 +134,7 @@ void TestRenderCompare::areasMatchQtQuick_data()
     QTest::newRow("borders") << QStringLiteral("border.qml") << 0;
     QTest::newRow("rounded corners") << QStringLiteral("radius.qml") << 8;
     QTest::newRow("image alignment") << QStringLiteral("imagealign.qml") << 0;
+    QTest::newRow("border images") << QStringLiteral("borderimage.qml") << 0;
 }
 
 void TestRenderCompare::areasMatchQtQuick()
