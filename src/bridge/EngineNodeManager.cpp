@@ -11,7 +11,8 @@ EngineNodeManager::EngineNodeManager(EngineWrapper &wrapper, QObject *parent)
                        QStringLiteral("QQuickRectangle"), QStringLiteral("QQuickLoader"), QStringLiteral("QQuickText"),
                        QStringLiteral("ParticleSystem"), QStringLiteral("QQuickFlickable"),
                        QStringLiteral("QQuickTextInput"), QStringLiteral("QQuickTextEdit"),
-                       QStringLiteral("QQuickBorderImage")})
+                       QStringLiteral("QQuickBorderImage"), QStringLiteral("QQuickAnimatedSprite"),
+                       QStringLiteral("QQuickSpriteSequence")})
 {
 }
 

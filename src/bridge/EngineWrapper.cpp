@@ -1,7 +1,9 @@
 #include "EngineWrapper.h"
 
 #include "EngineAnimatedSpriteManager.h"
+#include "EngineAnimatedImageManager.h"
 #include "EngineBorderImageManager.h"
+#include "EngineQuickSpriteManager.h"
 #include "EngineFlickableManager.h"
 #include "EngineNodeManager.h"
 #include "EngineRectangleManager.h"
@@ -35,7 +37,9 @@ EngineWrapper::EngineWrapper(QQuickView &view, QObject *parent)
     managers.append(new EngineFlickableManager(*this, this));
     managers.append(new EngineRectangleManager(*this, this));
     managers.append(new EngineTextManager(*this, this));
+    managers.append(new EngineAnimatedImageManager(*this, this));
     managers.append(new EngineBorderImageManager(*this, this));
+    managers.append(new EngineQuickSpriteManager(*this, this));
     managers.append(new EngineSpriteManager(*this, this));
     managers.append(new EngineAnimatedSpriteManager(*this, this));
     managers.append(new EngineNodeManager(*this, this));

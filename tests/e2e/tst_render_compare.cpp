@@ -3,8 +3,10 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,14 +18,14 @@ const QSize windowSize(320, 240);
 // Per channel: blending and colour conversion may round differently.
 constexpr int colourTolerance = 6;
 
-QImage renderWithKelvo(const QString &document, QString *error)
+QImage renderWithKelvo(const QString &document, int frames, QString *error)
 {
     QTemporaryDir output;
     const QString screenshot = QDir(output.path()).filePath(QStringLiteral("kelvo.png"));
     QProcess process;
     process.start(QStringLiteral(KELVO_RUNNER_PATH),
                   {QStringLiteral("--headless"), QStringLiteral("--size"), QStringLiteral("320x240"),
-                   QStringLiteral("--frames"), QStringLiteral("1"), QStringLiteral("--screenshot"), screenshot,
+                   QStringLiteral("--frames"), QString::number(frames), QStringLiteral("--screenshot"), screenshot,
                    document});
     if (!process.waitForFinished(120000) || process.exitCode() != 0) {
         *error = QString::fromLocal8Bit(process.readAllStandardError());
@@ -32,14 +34,34 @@ QImage renderWithKelvo(const QString &document, QString *error)
     return QImage(screenshot).convertToFormat(QImage::Format_RGB32);
 }
 
-QImage renderWithQtQuick(const QString &document)
+// Qt Quick plays animations on the wall clock: the reference is put into the state that kelvo reaches
+// in game time. Each entry is "object.property=value" or "object.method(argument)", by objectName.
+bool applyState(QObject *root, const QStringList &state)
+{
+    static const QRegularExpression entry(QStringLiteral("^(\\w+)\\.(\\w+)(?:=(.*)|\\((.*)\\))$"));
+    for (const QString &line : state) {
+        const QRegularExpressionMatch match = entry.match(line);
+        QObject *object = match.hasMatch() ? root->findChild<QObject *>(match.captured(1)) : nullptr;
+        if (!object)
+            return false;
+        const QByteArray name = match.captured(2).toLatin1();
+        const bool done = match.capturedLength(3) > 0
+                              ? object->setProperty(name.constData(), match.captured(3))
+                              : QMetaObject::invokeMethod(object, name.constData(), Q_ARG(QString, match.captured(4)));
+        if (!done)
+            return false;
+    }
+    return true;
+}
+
+QImage renderWithQtQuick(const QString &document, const QStringList &state)
 {
     QQuickView view;
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.setSource(QUrl::fromLocalFile(document));
     view.resize(windowSize);
     view.show();
-    if (!QTest::qWaitForWindowExposed(&view))
+    if (!QTest::qWaitForWindowExposed(&view) || !applyState(view.rootObject(), state))
         return QImage();
     return view.grabWindow().convertToFormat(QImage::Format_RGB32);
 }
@@ -92,9 +114,13 @@ private Q_SLOTS:
     void areasMatchQtQuick();
     void textMatchesQtQuick_data();
     void textMatchesQtQuick();
+    void animationsMatchQtQuickInGameTime_data();
+    void animationsMatchQtQuickInGameTime();
 
 private:
-    bool renderBoth(const QString &document, QImage *reference, QImage *kelvo);
+    bool renderBoth(const QString &document, QImage *reference, QImage *kelvo, int frames = 1,
+                    const QStringList &referenceState = {});
+    void compareAreas(const QImage &reference, const QImage &kelvo, int spread);
 };
 
 void TestRenderCompare::initTestCase()
@@ -103,15 +129,16 @@ void TestRenderCompare::initTestCase()
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
-bool TestRenderCompare::renderBoth(const QString &document, QImage *reference, QImage *kelvo)
+bool TestRenderCompare::renderBoth(const QString &document, QImage *reference, QImage *kelvo, int frames,
+                                   const QStringList &referenceState)
 {
-    *reference = renderWithQtQuick(document);
+    *reference = renderWithQtQuick(document, referenceState);
     if (reference->size() != windowSize) {
         qWarning() << "Qt Quick rendered" << reference->size();
         return false;
     }
     QString error;
-    *kelvo = renderWithKelvo(document, &error);
+    *kelvo = renderWithKelvo(document, frames, &error);
     if (kelvo->size() != windowSize) {
         qWarning().noquote() << "kelvo failed:" << error;
         return false;
@@ -143,7 +170,11 @@ void TestRenderCompare::areasMatchQtQuick()
     QFETCH(int, spread);
     QImage reference, kelvo;
     QVERIFY(renderBoth(fixtures + document, &reference, &kelvo));
+    compareAreas(reference, kelvo, spread);
+}
 
+void TestRenderCompare::compareAreas(const QImage &reference, const QImage &kelvo, int spread)
+{
     int compared = 0;
     QStringList mismatches;
     for (int y = 3; y < windowSize.height() - 3; y += 4) {
@@ -216,6 +247,41 @@ void TestRenderCompare::textMatchesQtQuick()
             colourFound = sameColour(kelvo.pixel(x, y), colour.rgb(), 16);
     }
     QVERIFY(colourFound);
+}
+
+// Headless frames are 1/60 s apart: 15 frames are 250 ms of game time, half way through a 100 ms frame.
+void TestRenderCompare::animationsMatchQtQuickInGameTime_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<QStringList>("referenceState");
+    QTest::newRow("AnimatedImage playing, slowed, paused, tiled")
+        << QStringLiteral("animatedimage.qml") << 15
+        << QStringList{QStringLiteral("playing.paused=true"), QStringLiteral("playing.currentFrame=2"),
+                       QStringLiteral("fast.paused=true"), QStringLiteral("fast.currentFrame=1"),
+                       QStringLiteral("tiled.paused=true"), QStringLiteral("tiled.currentFrame=2")};
+    QTest::newRow("AnimatedImage before its first frame change")
+        << QStringLiteral("animatedimage.qml") << 3
+        << QStringList{QStringLiteral("playing.paused=true"), QStringLiteral("playing.currentFrame=0"),
+                       QStringLiteral("fast.paused=true"), QStringLiteral("fast.currentFrame=0"),
+                       QStringLiteral("tiled.paused=true"), QStringLiteral("tiled.currentFrame=0")};
+    QTest::newRow("AnimatedSprite rows, loops, stopped")
+        << QStringLiteral("animatedsprite.qml") << 15
+        << QStringList{QStringLiteral("playing.paused=true"), QStringLiteral("playing.currentFrame=2"),
+                       QStringLiteral("once.running=false"), QStringLiteral("once.currentFrame=1")};
+    QTest::newRow("SpriteSequence transitions and goal")
+        << QStringLiteral("spritesequence.qml") << 15
+        << QStringList{QStringLiteral("cycle.jumpTo(blue)"), QStringLiteral("seeking.jumpTo(yellow)")};
+}
+
+void TestRenderCompare::animationsMatchQtQuickInGameTime()
+{
+    QFETCH(QString, document);
+    QFETCH(int, frames);
+    QFETCH(QStringList, referenceState);
+    QImage reference, kelvo;
+    QVERIFY(renderBoth(fixtures + document, &reference, &kelvo, frames, referenceState));
+    compareAreas(reference, kelvo, 0);
 }
 
 QTEST_MAIN(TestRenderCompare)
