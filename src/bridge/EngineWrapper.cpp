@@ -1,10 +1,13 @@
 #include "EngineWrapper.h"
 
 #include "EngineAnimatedSpriteManager.h"
+#include "EngineAnimatedImageManager.h"
+#include "EngineBorderImageManager.h"
 #include "EngineFallbackManager.h"
 #include "EngineFlickableManager.h"
 #include "EngineNodeItem.h"
 #include "EngineNodeManager.h"
+#include "EngineQuickSpriteManager.h"
 #include "EngineRectangleManager.h"
 #include "EngineSpriteManager.h"
 #include "EngineTextManager.h"
@@ -39,6 +42,9 @@ EngineWrapper::EngineWrapper(QQuickView &view, QObject *parent)
     managers.append(new EngineFlickableManager(*this, this));
     managers.append(new EngineRectangleManager(*this, this));
     managers.append(new EngineTextManager(*this, this));
+    managers.append(new EngineAnimatedImageManager(*this, this));
+    managers.append(new EngineBorderImageManager(*this, this));
+    managers.append(new EngineQuickSpriteManager(*this, this));
     managers.append(new EngineSpriteManager(*this, this));
     managers.append(new EngineAnimatedSpriteManager(*this, this));
     managers.append(new EngineNodeManager(*this, this));
