@@ -57,6 +57,7 @@ private slots:
     void cleanupTestCase();
 
     void authorLevelSurvivesARestart();
+    void duplicateIsANewUnpublishedLevel();
     void applicationLevelsAreSavedAsNewAuthorLevels_data();
     void applicationLevelsAreSavedAsNewAuthorLevels();
     void hostileLevelFilesChangeNothing_data();
@@ -74,6 +75,7 @@ private slots:
     void communityLevelIsLoadedDownloadedAndKeptAcrossARestart();
     void hostileServerLevelChangesNothing();
     void communityPagesAreLoaded();
+    void refusedPublishLeavesOtherLevelsAlone();
 
 private:
     static void createCrate(LevelEditorFixture &game, int x, int y, int strength);
@@ -187,6 +189,27 @@ void LevelEditorTest::authorLevelSurvivesARestart()
     // Loading the level again replaces its entities instead of adding a second set.
     game.run(QStringLiteral("levelEditor.loadSingleLevel(levelEditor.authorGeneratedLevels[0])"));
     QCOMPARE(game.run(QStringLiteral("return entityManager.getEntityArrayByType('crate').length")).toInt(), 2);
+}
+
+void LevelEditorTest::duplicateIsANewUnpublishedLevel()
+{
+    LevelEditorFixture game(QStringLiteral("duplicate"), {});
+    QVERIFY(game.loaded());
+    createCrate(game, 32, 48, 5);
+    game.run(QStringLiteral("levelEditor.saveCurrentLevel({levelMetaData: {publishedLevelId: 12}, customData: {par: 3}})"));
+    QCOMPARE(game.run(QStringLiteral("return levelEditor.currentLevelName")).toString(), QStringLiteral("DefaultLevelName"));
+    const int original = game.run(QStringLiteral("return levelEditor.currentLevelId")).toInt();
+
+    game.run(QStringLiteral("levelEditor.duplicateCurrentLevel({levelMetaData: {levelName: 'Copy'}})"));
+    const int copy = game.run(QStringLiteral("return levelEditor.currentLevelId")).toInt();
+    QVERIFY(copy != original);
+    QCOMPARE(game.json(QStringLiteral("events")), jsonValue(R"(["saved", "saved", "duplicated"])"));
+    // The copy is not the published level: publishing it must not overwrite the original's server copy.
+    QVERIFY(game.run(QStringLiteral("var m = levelEditor.__authorStorage.getValue(%1).levelMetaData;"
+                                    " return m.levelName === 'Copy' && !('publishedLevelId' in m)").arg(copy)).toBool());
+    QCOMPARE(game.json(QStringLiteral("levelEditor.__authorStorage.getValue(%1).customData").arg(copy)), jsonValue(R"({"par": 3})"));
+    QCOMPARE(game.json(QStringLiteral("Object.keys(levelEditor.__authorStorage.getValue(%1).entityData).length").arg(copy)).toInt(), 1);
+    QCOMPARE(game.json(QStringLiteral("levelEditor.__authorStorage.getValue(%1).levelMetaData.publishedLevelId").arg(original)).toInt(), 12);
 }
 
 void LevelEditorTest::applicationLevelsAreSavedAsNewAuthorLevels_data()
@@ -630,6 +653,34 @@ void LevelEditorTest::communityPagesAreLoaded()
     QTRY_VERIFY_WITH_TIMEOUT(author->run(QStringLiteral("return levelEditor.communityLevels !== undefined")).toBool(), answerTimeoutMs);
     QCOMPARE(author->json(QStringLiteral("levelEditor.communityLevelsPageMetaData.totalCount")).toInt(), total);
     QCOMPARE(author->json(QStringLiteral("levelEditor.communityLevels.length")).toInt(), 2);
+}
+
+// A publish the service refuses must not lend its answer slot to the next one: the id of a later published level
+// belongs to that level only.
+void LevelEditorTest::refusedPublishLeavesOtherLevelsAlone()
+{
+    std::unique_ptr<LevelEditorFixture> author = networkGame(QStringLiteral("refused-author"));
+    QVERIFY(author);
+    const int othersId = publishTwoCrates(*author, QStringLiteral("Theirs"));
+    QVERIFY(othersId > 0);
+
+    std::unique_ptr<LevelEditorFixture> player = networkGame(QStringLiteral("refused-player"));
+    QVERIFY(player);
+    player->run(QStringLiteral("levelEditor.createNewLevel({levelMetaData: {levelName: 'Claim'}});"
+                               " levelEditor.saveCurrentLevel({levelMetaData: {publishedLevelId: %1}}); levelEditor.publishLevel()").arg(othersId));
+    const int claimId = player->run(QStringLiteral("return levelEditor.currentLevelId")).toInt();
+    QTRY_VERIFY_WITH_TIMEOUT(player->run(QStringLiteral("return !gameNetwork.waitingForResponse && gameNetwork.api.getSendRequestQueue().length === 0")).toBool(),
+                             answerTimeoutMs);
+    QVERIFY(!hasEvent(*player, QStringLiteral("published %1").arg(othersId)));
+
+    player->run(QStringLiteral("levelEditor.createNewLevel({levelMetaData: {levelName: 'Own'}}); levelEditor.saveCurrentLevel();"
+                               " levelEditor.publishLevel()"));
+    QTRY_VERIFY_WITH_TIMEOUT(player->run(QStringLiteral("return events.some(function(e) { return e.indexOf('published') === 0 })")).toBool(),
+                             answerTimeoutMs);
+    const int ownId = player->run(QStringLiteral("return levelEditor.currentLevelData.levelMetaData.publishedLevelId")).toInt();
+    QVERIFY(ownId > 0 && ownId != othersId);
+    QCOMPARE(player->run(QStringLiteral("return levelEditor.__authorStorage.getValue(%1).levelMetaData.publishedLevelId").arg(claimId)).toInt(),
+             othersId);
 }
 
 QTEST_MAIN(LevelEditorTest)

@@ -618,19 +618,32 @@ function networkError(errorData) {
         levelEditor.levelDownloadedError({ levelId: levelId }, errorData);
 }
 
+// The answer to a publish is recognised by what the service sends back as it was sent (the data text and the
+// name) and, for an update, by the server id: a publish the service refused (or that waits for the connection)
+// never takes the answer of a later one.
 function publishLevel() {
     var record = currentRecord();
     var metaData = record.levelMetaData;
+    var parameters = communityContainer.getServerDataFromLocalLevelData(record);
     withNetwork("publishLevel", function(network) {
         levelEditor.__pendingPublishes = levelEditor.__pendingPublishes.concat([
-            { storageLocation: locationOf(metaData), levelId: metaData.levelId }]);
-        network.saveLevel(communityContainer.getServerDataFromLocalLevelData(record));
+            { storageLocation: locationOf(metaData), levelId: metaData.levelId, data: parameters.data,
+              name: parameters.name, serverLevelId: parameters.levelId }]);
+        network.saveLevel(parameters);
     });
+}
+
+function answersPublish(answer, pending) {
+    return pending.data === answer.data && (pending.name === undefined || pending.name === answer.name)
+            && (pending.serverLevelId === undefined || pending.serverLevelId == answer.id);
 }
 
 // An author level remembers the server id of its published copy, so that the next publish updates that copy.
 function networkLevelSaved(levelId) {
-    var published = takePending("__pendingPublishes", function() { return true; });
+    var answer = levelEditor.gameNetworkItem.currentLevelDataVerbose;
+    if (!Records.isMap(answer))
+        return;
+    var published = takePending("__pendingPublishes", function(pending) { return answersPublish(answer, pending); });
     if (published === undefined)
         return;
     var publishedLevelId = levelEditor.gameNetworkItem.currentLevelId;
