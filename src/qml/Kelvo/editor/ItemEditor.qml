@@ -510,10 +510,14 @@ ItemEditorBase {
             __registerWithMaster(waiting[j])
     }
 
+    // Shown again: the masters are bound after the deferral; the panel reports loading only when instances wait.
     onVisibleChanged: {
         if (!__initialised || !visible)
             return
-        __startLoading(creationTimer)
+        if (EditorStorage.visibilityQueue.length > 0)
+            __startLoading(creationTimer)
+        else
+            creationTimer.restart()
     }
 
     Timer {
