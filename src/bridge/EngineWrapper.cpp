@@ -1,9 +1,13 @@
 #include "EngineWrapper.h"
 
 #include "EngineAnimatedSpriteManager.h"
+#include "EngineAnimatedImageManager.h"
+#include "EngineBorderImageManager.h"
+#include "EngineFallbackManager.h"
 #include "EngineFlickableManager.h"
 #include "EngineNodeItem.h"
 #include "EngineNodeManager.h"
+#include "EngineQuickSpriteManager.h"
 #include "EngineRectangleManager.h"
 #include "EngineSpriteManager.h"
 #include "EngineTextManager.h"
@@ -11,6 +15,7 @@
 #include "TreeChangeListener.h"
 #include "engine/FrameProfiler.h"
 #include "ItemClipFollower.h"
+#include "ItemProjectionFollower.h"
 #include "bridge/EngineScene.h"
 #include "engine/Director.h"
 #include "frame/KelvoScheduler.h"
@@ -34,9 +39,14 @@ EngineWrapper::EngineWrapper(QQuickView &view, QObject *parent)
     , treeChanges(std::make_unique<TreeChangeListener>(*this))
 {
     // The first manager that accepts an item wins, so the special kinds come before the generic one.
+    // The fallback asks the native managers itself, and takes any item with `layer.enabled`.
+    managers.append(new EngineFallbackManager(*this, this));
     managers.append(new EngineFlickableManager(*this, this));
     managers.append(new EngineRectangleManager(*this, this));
     managers.append(new EngineTextManager(*this, this));
+    managers.append(new EngineAnimatedImageManager(*this, this));
+    managers.append(new EngineBorderImageManager(*this, this));
+    managers.append(new EngineQuickSpriteManager(*this, this));
     managers.append(new EngineSpriteManager(*this, this));
     managers.append(new EngineAnimatedSpriteManager(*this, this));
     managers.append(new EngineNodeManager(*this, this));
@@ -115,6 +125,7 @@ void EngineWrapper::createEngineTreeFromQmlTree(QObject *object)
     } else if (engine::NodePtr created = manager->createNodeFromItem(item, parentNodeFor(item))) {
         recordNode(item, created);
         ItemClipFollower::follow(item, created, manager);
+        ItemProjectionFollower::follow(item, created);
     }
     if (!nodes.contains(item))
         return;
