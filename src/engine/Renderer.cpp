@@ -331,6 +331,7 @@ void Renderer::beginFrame(const QSize &framebufferSize, const QSizeF &logicalSiz
     d->inFrame = false;
     m_drawCalls = 0;
     m_quads = 0;
+    m_quadsWritten = 0;
     m_triangles = 0;
     d->clips.clear();
     d->cursor = 0;
@@ -392,6 +393,7 @@ void Renderer::endFrame()
     d->inFrame = false;
     m_lastDrawCalls = m_drawCalls;
     m_lastQuads = m_quads;
+    m_lastQuadsWritten = m_quadsWritten;
     m_lastTriangles = m_triangles;
 }
 
@@ -413,6 +415,7 @@ void Renderer::drawQuads(Texture *texture, BlendFunc blend, const Quad *quads, i
         done += run;
     }
     m_quads += count;
+    m_quadsWritten += count;
 }
 
 Quad *Renderer::retainQuad(Texture *texture, BlendFunc blend, uint64_t &stamp)
@@ -428,6 +431,7 @@ Quad *Renderer::retainQuad(Texture *texture, BlendFunc blend, uint64_t &stamp)
         return nullptr;
     }
     stamp = ++d->lastStamp;
+    ++m_quadsWritten;
     return d->place(1, stamp);
 }
 

@@ -69,6 +69,8 @@ public:
 
     int drawCallsLastFrame() const { return m_lastDrawCalls; }
     int quadsLastFrame() const { return m_lastQuads; }
+    // Of those, the quads whose vertices were written in that frame (not kept from an earlier one).
+    int quadsWrittenLastFrame() const { return m_lastQuadsWritten; }
     int trianglesLastFrame() const { return m_lastTriangles; }
 
     void flush();
@@ -80,9 +82,11 @@ private:
     std::unique_ptr<Impl> d;
     int m_drawCalls = 0;
     int m_quads = 0;
+    int m_quadsWritten = 0;
     int m_triangles = 0;
     int m_lastDrawCalls = 0;
     int m_lastQuads = 0;
+    int m_lastQuadsWritten = 0;
     int m_lastTriangles = 0;
 };
 
