@@ -85,11 +85,16 @@ QByteArray FileAccess::readAll(const QString &path, bool *ok, qint64 maxBytes)
         qWarning() << "FileAccess: cannot read file" << path;
         return {};
     }
-    if (file.size() > maxBytes) {
+    const qint64 size = file.size();
+    if (size > maxBytes) {
         qWarning() << "FileAccess: cannot read file" << path << "larger than" << maxBytes << "bytes";
         return {};
     }
-    QByteArray bytes = file.read(maxBytes + 1);
+    // Asked for the limit at once, QIODevice would set that much aside for every file it reads. A file
+    // that grew since it was opened, or that tells no size (as /proc does), is read on to the limit.
+    QByteArray bytes = file.read(size + 1);
+    if (bytes.size() > size)
+        bytes += file.read(maxBytes + 1 - bytes.size());
     if (bytes.size() > maxBytes) {
         qWarning() << "FileAccess: cannot read file" << path << "larger than" << maxBytes << "bytes";
         return {};
