@@ -149,10 +149,10 @@ void EngineFallbackManager::updatePictures()
     if (drawnItems.isEmpty())
         return;
     QQuickWindow *window = drawnItems.cbegin().key()->window();
-    QuickItemPicture::synchroniseSceneGraph(window);
+    const bool changed = QuickItemPicture::synchroniseSceneGraph(window);
     for (auto entry = drawnItems.begin(); entry != drawnItems.end(); ++entry) {
         const qreal scale = EngineWrapper::getSceneContentScaleFactorForItem(entry.key());
-        if (entry.value().picture->update(scale > 0 ? scale : 1))
+        if (entry.value().picture->update(scale > 0 ? scale : 1, changed))
             showPicture(entry.value());
     }
 }

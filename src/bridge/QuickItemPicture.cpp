@@ -86,20 +86,21 @@ void QuickItemPicture::initialiseRenderContext(QQuickWindow *window)
     Q_EMIT context->initialized();
 }
 
-void QuickItemPicture::synchroniseSceneGraph(QQuickWindow *window)
+bool QuickItemPicture::synchroniseSceneGraph(QQuickWindow *window)
 {
     if (!window)
-        return;
+        return false;
     initialiseRenderContext(window);
     QQuickWindowPrivate *d = QQuickWindowPrivate::get(window);
     // Nothing changed since the last synchronisation: every layer is current.
     if (d->renderer && !d->dirtyItemList)
-        return;
+        return false;
     d->syncSceneGraph();
     d->context->endSync();
+    return true;
 }
 
-bool QuickItemPicture::update(qreal scale)
+bool QuickItemPicture::update(qreal scale, bool sceneGraphChanged)
 {
     if (!m_item || !m_item->window())
         return false;
@@ -117,6 +118,9 @@ bool QuickItemPicture::update(qreal scale)
         m_layer->setItem(d->itemNode());
     }
     const QRectF area = pictureArea(m_item);
+    const bool rendered = !m_picture.isNull() || m_area.isEmpty();
+    if (!sceneGraphChanged && rendered && area == m_area && pixelSizeFor(area, scale) == m_pixelSize)
+        return false;
     if (area.isEmpty()) {
         const bool hadPicture = !m_picture.isNull();
         m_area = area;
