@@ -127,30 +127,48 @@ engine::NodePtr EngineFallbackManager::createNodeFromItem(QObject *object, engin
     insertNodeWithObjectAsKey(object, base);
     connectOpacityChangedSignals(item);
 
-    if (!canRenderWithQtQuick(item->window())) {
-        qWarning().noquote() << QStringLiteral("%1 cannot be drawn: Qt Quick renders only with its software "
-                                               "renderer beside the engine").arg(describe(item));
-        return base;
-    }
-    QuickItemPicture::initialiseRenderContext(item->window());
-    qCDebug(lcKelvoRender).noquote() << QStringLiteral("%1 is drawn by Qt Quick into a texture").arg(describe(item));
     Drawn &drawn = drawnItems[item];
-    drawn.picture = std::make_shared<QuickItemPicture>(item);
     drawn.sprite = std::make_shared<engine::Sprite>();
     drawn.sprite->setAnchorPoint(QPointF(0, 1));
     drawn.sprite->setVisible(false);
     base->addChild(drawn.sprite, 0, pictureTag);
     itemOpacityChanged(item);
+    startPicture(item, drawn);
     return base;
+}
+
+void EngineFallbackManager::startPicture(QQuickItem *item, Drawn &drawn)
+{
+    // An item is mirrored before it is shown in a window; its picture waits for one.
+    if (drawn.picture || drawn.refused || !item->window())
+        return;
+    if (!canRenderWithQtQuick(item->window())) {
+        drawn.refused = true;
+        qWarning().noquote() << QStringLiteral("%1 cannot be drawn: Qt Quick renders it only with its software "
+                                               "scene graph").arg(describe(item));
+        return;
+    }
+    QuickItemPicture::initialiseRenderContext(item->window());
+    qCDebug(lcKelvoRender).noquote() << QStringLiteral("%1 is drawn by Qt Quick into a texture").arg(describe(item));
+    drawn.picture = std::make_shared<QuickItemPicture>(item);
 }
 
 void EngineFallbackManager::updatePictures()
 {
     if (drawnItems.isEmpty())
         return;
-    QQuickWindow *window = drawnItems.cbegin().key()->window();
+    QQuickWindow *window = nullptr;
+    for (auto entry = drawnItems.begin(); entry != drawnItems.end(); ++entry) {
+        startPicture(entry.key(), entry.value());
+        if (entry.value().picture)
+            window = entry.key()->window();
+    }
+    if (!window)
+        return;
     const bool changed = QuickItemPicture::synchroniseSceneGraph(window);
     for (auto entry = drawnItems.begin(); entry != drawnItems.end(); ++entry) {
+        if (!entry.value().picture)
+            continue;
         const qreal scale = EngineWrapper::getSceneContentScaleFactorForItem(entry.key());
         if (entry.value().picture->update(scale > 0 ? scale : 1, changed))
             showPicture(entry.value());

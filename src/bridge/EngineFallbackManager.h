@@ -43,9 +43,11 @@ private:
     {
         std::shared_ptr<QuickItemPicture> picture;
         engine::SpritePtr sprite;
+        bool refused = false; // its window's Qt Quick cannot render it
     };
 
     bool isDrawnNatively(QObject *item) const;
+    void startPicture(QQuickItem *item, Drawn &drawn);
     void updatePictures();
     void showPicture(Drawn &drawn);
     static bool isLayerOfAnotherItem(const QQuickItem *item);
