@@ -12,7 +12,9 @@ EngineNodeManager::EngineNodeManager(EngineWrapper &wrapper, QObject *parent)
                        QStringLiteral("SimpleImage"), QStringLiteral("SpriteImageItem"),
                        QStringLiteral("QQuickRectangle"), QStringLiteral("QQuickLoader"), QStringLiteral("QQuickText"),
                        QStringLiteral("ParticleSystem"), QStringLiteral("QQuickFlickable"),
-                       QStringLiteral("QQuickTextInput"), QStringLiteral("QQuickTextEdit")})
+                       QStringLiteral("QQuickTextInput"), QStringLiteral("QQuickTextEdit"),
+                       QStringLiteral("QQuickBorderImage"), QStringLiteral("QQuickAnimatedSprite"),
+                       QStringLiteral("QQuickSpriteSequence")})
 {
 }
 

@@ -3,9 +3,11 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,14 +35,34 @@ QImage renderWithKelvo(const QString &document, int frames, QString *error)
     return QImage(screenshot).convertToFormat(QImage::Format_RGB32);
 }
 
-QImage renderWithQtQuick(const QString &document, int frames)
+// Qt Quick plays animations on the wall clock: the reference is put into the state that kelvo reaches
+// in game time. Each entry is "object.property=value" or "object.method(argument)", by objectName.
+bool applyState(QObject *root, const QStringList &state)
+{
+    static const QRegularExpression entry(QStringLiteral("^(\\w+)\\.(\\w+)(?:=(.*)|\\((.*)\\))$"));
+    for (const QString &line : state) {
+        const QRegularExpressionMatch match = entry.match(line);
+        QObject *object = match.hasMatch() ? root->findChild<QObject *>(match.captured(1)) : nullptr;
+        if (!object)
+            return false;
+        const QByteArray name = match.captured(2).toLatin1();
+        const bool done = match.capturedLength(3) > 0
+                              ? object->setProperty(name.constData(), match.captured(3))
+                              : QMetaObject::invokeMethod(object, name.constData(), Q_ARG(QString, match.captured(4)));
+        if (!done)
+            return false;
+    }
+    return true;
+}
+
+QImage renderWithQtQuick(const QString &document, int frames, const QStringList &state)
 {
     QQuickView view;
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.setSource(QUrl::fromLocalFile(document));
     view.resize(windowSize);
     view.show();
-    if (!QTest::qWaitForWindowExposed(&view))
+    if (!QTest::qWaitForWindowExposed(&view) || !applyState(view.rootObject(), state))
         return QImage();
     // As many frames as kelvo steps: what paints on a later frame (a Canvas) has painted.
     QSignalSpy swapped(&view, &QQuickWindow::frameSwapped);
@@ -103,10 +125,14 @@ private Q_SLOTS:
     void drawnByQtQuickMatch_data();
     void drawnByQtQuickMatch();
     void itemsDrawnByQtQuickAreNamedOnce();
+    void animationsMatchQtQuickInGameTime_data();
+    void animationsMatchQtQuickInGameTime();
 
 private:
-    bool renderBoth(const QString &document, QImage *reference, QImage *kelvo, int frames = 1);
+    bool renderBoth(const QString &document, QImage *reference, QImage *kelvo, int frames = 1,
+                    const QStringList &referenceState = {});
     void compareAreas(const QString &document, int spread, int frames);
+    void compareAreas(const QImage &reference, const QImage &kelvo, int spread);
 };
 
 void TestRenderCompare::initTestCase()
@@ -115,9 +141,11 @@ void TestRenderCompare::initTestCase()
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
-bool TestRenderCompare::renderBoth(const QString &document, QImage *reference, QImage *kelvo, int frames)
+bool TestRenderCompare::renderBoth(const QString &document, QImage *reference, QImage *kelvo, int frames,
+                                   const QStringList &referenceState)
 {
-    *reference = renderWithQtQuick(document, frames);
+    // A reference put into a state stands for the frames kelvo played: one frame draws it.
+    *reference = renderWithQtQuick(document, referenceState.isEmpty() ? frames : 1, referenceState);
     if (reference->size() != windowSize) {
         qWarning() << "Qt Quick rendered" << reference->size();
         return false;
@@ -147,6 +175,7 @@ void TestRenderCompare::areasMatchQtQuick_data()
     QTest::newRow("rounded corners") << QStringLiteral("radius.qml") << 8;
     QTest::newRow("image alignment") << QStringLiteral("imagealign.qml") << 0;
     QTest::newRow("Flipable and turns about x and y") << QStringLiteral("flipable.qml") << 0;
+    QTest::newRow("border images") << QStringLiteral("borderimage.qml") << 0;
 }
 
 void TestRenderCompare::areasMatchQtQuick()
@@ -160,7 +189,11 @@ void TestRenderCompare::compareAreas(const QString &document, int spread, int fr
 {
     QImage reference, kelvo;
     QVERIFY(renderBoth(fixtures + document, &reference, &kelvo, frames));
+    compareAreas(reference, kelvo, spread);
+}
 
+void TestRenderCompare::compareAreas(const QImage &reference, const QImage &kelvo, int spread)
+{
     int compared = 0;
     QStringList mismatches;
     for (int y = 3; y < windowSize.height() - 3; y += 4) {
@@ -272,6 +305,41 @@ void TestRenderCompare::itemsDrawnByQtQuickAreNamedOnce()
     QCOMPARE(named.filter(QStringLiteral("canvas.qml:22")).size(), 1);
     // The rectangles beside them are the engine's own.
     QVERIFY(lines.filter(QStringLiteral("Rectangle")).filter(QStringLiteral("Qt Quick")).isEmpty());
+}
+
+// Headless frames are 1/60 s apart: 15 frames are 250 ms of game time, half way through a 100 ms frame.
+void TestRenderCompare::animationsMatchQtQuickInGameTime_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<QStringList>("referenceState");
+    QTest::newRow("AnimatedImage playing, slowed, paused, tiled")
+        << QStringLiteral("animatedimage.qml") << 15
+        << QStringList{QStringLiteral("playing.paused=true"), QStringLiteral("playing.currentFrame=2"),
+                       QStringLiteral("fast.paused=true"), QStringLiteral("fast.currentFrame=1"),
+                       QStringLiteral("tiled.paused=true"), QStringLiteral("tiled.currentFrame=2")};
+    QTest::newRow("AnimatedImage before its first frame change")
+        << QStringLiteral("animatedimage.qml") << 3
+        << QStringList{QStringLiteral("playing.paused=true"), QStringLiteral("playing.currentFrame=0"),
+                       QStringLiteral("fast.paused=true"), QStringLiteral("fast.currentFrame=0"),
+                       QStringLiteral("tiled.paused=true"), QStringLiteral("tiled.currentFrame=0")};
+    QTest::newRow("AnimatedSprite rows, loops, stopped")
+        << QStringLiteral("animatedsprite.qml") << 15
+        << QStringList{QStringLiteral("playing.paused=true"), QStringLiteral("playing.currentFrame=2"),
+                       QStringLiteral("once.running=false"), QStringLiteral("once.currentFrame=1")};
+    QTest::newRow("SpriteSequence transitions and goal")
+        << QStringLiteral("spritesequence.qml") << 15
+        << QStringList{QStringLiteral("cycle.jumpTo(blue)"), QStringLiteral("seeking.jumpTo(yellow)")};
+}
+
+void TestRenderCompare::animationsMatchQtQuickInGameTime()
+{
+    QFETCH(QString, document);
+    QFETCH(int, frames);
+    QFETCH(QStringList, referenceState);
+    QImage reference, kelvo;
+    QVERIFY(renderBoth(fixtures + document, &reference, &kelvo, frames, referenceState));
+    compareAreas(reference, kelvo, 0);
 }
 
 QTEST_MAIN(TestRenderCompare)

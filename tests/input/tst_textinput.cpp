@@ -1,11 +1,7 @@
-#include "app/KelvoApplication.h"
-#include "app/KelvoLauncher.h"
-#include "app/QmlApplicationViewer.h"
-#include "engine/Director.h"
+#include "WindowedGame.h"
 #include "host/DesktopHost.h"
 #include "input/TextInputItem.h"
 
-#include <QDir>
 #include <QQuickItem>
 #include <QTest>
 #include <memory>
@@ -35,34 +31,27 @@ private:
     void type(const QString &text);
     int pixelsLike(const QColor &color, const QRect &area);
 
-    QString m_startDirectory;
-    std::unique_ptr<KelvoLauncher> m_launcher;
-    std::unique_ptr<DesktopHost> m_host;
+    std::unique_ptr<WindowedGame> m_game;
+    DesktopHost *m_host = nullptr;
     QQuickItem *m_document = nullptr;
     TextInputItem *m_field = nullptr;
 };
 
 void TestTextInput::initTestCase()
 {
-    m_startDirectory = QDir::currentPath();
-    QDir::setCurrent(QStringLiteral(KELVO_TEST_DATA_DIR "/fixtures/textinput"));
+    m_game = std::make_unique<WindowedGame>(QStringLiteral(KELVO_TEST_DATA_DIR "/fixtures/textinput"));
 }
 
 void TestTextInput::cleanupTestCase()
 {
-    QDir::setCurrent(m_startDirectory);
+    m_game.reset();
 }
 
 void TestTextInput::init()
 {
-    engine::Director::resetInstance();
-    m_launcher = std::make_unique<KelvoLauncher>();
-    m_host = std::make_unique<DesktopHost>(*m_launcher, QSize(200, 100));
-    m_host->start();
-    QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
-    QVERIFY(m_launcher->application());
-    m_document = m_launcher->application()->declarativeView()->rootObject();
-    QVERIFY(m_document);
+    QVERIFY(m_game->start(QSize(200, 100)));
+    m_host = m_game->host();
+    m_document = m_game->document();
     m_field = m_document->findChild<TextInputItem *>(QStringLiteral("field"));
     QVERIFY(m_field);
     frames(2);
@@ -71,8 +60,7 @@ void TestTextInput::init()
 
 void TestTextInput::cleanup()
 {
-    m_host.reset();
-    m_launcher.reset();
+    m_game->stop();
 }
 
 void TestTextInput::frames(int count)
@@ -84,7 +72,7 @@ void TestTextInput::frames(int count)
 void TestTextInput::type(const QString &text)
 {
     for (const QChar c : text)
-        QTest::keyClick(m_host.get(), c.toLatin1(), c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
+        QTest::keyClick(m_host, c.toLatin1(), c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
 }
 
 int TestTextInput::pixelsLike(const QColor &color, const QRect &area)
@@ -107,10 +95,10 @@ void TestTextInput::typingReachesTheTextWhenDrawn()
     m_field->openSoftwareInputPanel();
     QVERIFY(m_field->textField()->isAttachedWithIME());
     for (const char *key : {"a", "b", "c"}) {
-        QTest::keyClick(m_host.get(), key[0]);
+        QTest::keyClick(m_host, key[0]);
         frames(1);
     }
-    QTest::keyClick(m_host.get(), Qt::Key_Backspace);
+    QTest::keyClick(m_host, Qt::Key_Backspace);
     frames(1);
     QCOMPARE(m_document->property("texts").toStringList(), QStringList({"a", "ab", "abc", "ab"}));
     QCOMPARE(m_field->textField()->text(), QStringLiteral("ab"));
@@ -122,12 +110,12 @@ void TestTextInput::enterAcceptsOnceAndClosingDoesNot()
 {
     m_field->openSoftwareInputPanel();
     type(QStringLiteral("Ann"));
-    QTest::keyClick(m_host.get(), Qt::Key_Return);
+    QTest::keyClick(m_host, Qt::Key_Return);
     QCOMPARE(m_document->property("accepts").toInt(), 1);
     QCOMPARE(m_field->text(), QStringLiteral("Ann"));
     QVERIFY(!m_field->textField()->isAttachedWithIME());
-    QTest::keyClick(m_host.get(), Qt::Key_Return); // detached: nothing more
-    QTest::keyClick(m_host.get(), 'x');
+    QTest::keyClick(m_host, Qt::Key_Return); // detached: nothing more
+    QTest::keyClick(m_host, 'x');
     frames(1);
     QCOMPARE(m_document->property("accepts").toInt(), 1);
     QCOMPARE(m_field->text(), QStringLiteral("Ann"));
@@ -213,7 +201,7 @@ void TestTextInput::plainTextInputTakesTypedText()
     auto *plain = m_document->findChild<QQuickItem *>(QStringLiteral("plain"));
     plain->forceActiveFocus();
     type(QStringLiteral("Hi there"));
-    QTest::keyClick(m_host.get(), Qt::Key_Backspace);
+    QTest::keyClick(m_host, Qt::Key_Backspace);
     QCOMPARE(plain->property("text").toString(), QStringLiteral("Hi ther"));
 }
 
