@@ -4,7 +4,6 @@
 #include "EngineWrapper.h"
 #include "QuickItemPicture.h"
 #include "engine/Director.h"
-#include "engine/Texture.h"
 
 #include <QLoggingCategory>
 #include <QQmlContext>
@@ -128,10 +127,8 @@ engine::NodePtr EngineFallbackManager::createNodeFromItem(QObject *object, engin
     connectOpacityChangedSignals(item);
 
     Drawn &drawn = drawnItems[item];
-    drawn.sprite = std::make_shared<engine::Sprite>();
-    drawn.sprite->setAnchorPoint(QPointF(0, 1));
-    drawn.sprite->setVisible(false);
-    base->addChild(drawn.sprite, 0, pictureTag);
+    drawn.node = engine::PictureNode::create();
+    base->addChild(drawn.node, 0, pictureTag);
     itemOpacityChanged(item);
     startPicture(item, drawn);
     return base;
@@ -178,28 +175,20 @@ void EngineFallbackManager::updatePictures()
 void EngineFallbackManager::showPicture(Drawn &drawn)
 {
     const QImage &picture = drawn.picture->picture();
-    engine::Sprite &sprite = *drawn.sprite;
     if (picture.isNull()) {
-        sprite.setVisible(false);
+        drawn.node->clearPicture();
         return;
     }
-    if (sprite.texture())
-        sprite.texture()->setImage(picture);
-    else
-        sprite.setTexture(engine::Texture::fromImage(picture));
-    sprite.setTextureRect(QRectF(QPointF(), QSizeF(picture.size())));
+    // The base node's origin is the item's top-left corner, its y up.
     const QRectF area = drawn.picture->area();
-    sprite.setPosition(QPointF(area.x(), -area.y()));
-    sprite.setScaleX(area.width() / picture.width());
-    sprite.setScaleY(area.height() / picture.height());
-    sprite.setVisible(true);
+    drawn.node->setPicture(picture, QRectF(area.left(), -area.bottom(), area.width(), area.height()));
 }
 
 void EngineFallbackManager::itemOpacityChanged(QQuickItem *item)
 {
     const auto entry = drawnItems.constFind(item);
     if (entry != drawnItems.cend())
-        applyEffectiveOpacity(item, getNodeFromObject(item).get(), entry->sprite.get());
+        applyEffectiveOpacity(item, getNodeFromObject(item).get(), entry->node.get());
 }
 
 void EngineFallbackManager::itemDestroyed(QObject *item)

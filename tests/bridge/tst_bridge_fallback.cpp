@@ -4,7 +4,7 @@
 #include "engine/Director.h"
 #include "engine/RenderTexture.h"
 #include "engine/Renderer.h"
-#include "engine/Sprite.h"
+#include "engine/PictureNode.h"
 
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
@@ -104,9 +104,9 @@ QImage TestBridgeFallback::drawFrames(int frames)
 qint64 TestBridgeFallback::pictureKey(const BridgeFixture &fixture, const QString &objectName)
 {
     const engine::NodePtr node = fixture.nodeOf(objectName);
-    const auto sprite = node ? std::dynamic_pointer_cast<engine::Sprite>(node->childByTag(EngineFallbackManager::pictureTag))
-                             : nullptr;
-    return sprite && sprite->texture() ? sprite->texture()->image().cacheKey() : 0;
+    const auto picture = node ? std::dynamic_pointer_cast<engine::PictureNode>(node->childByTag(EngineFallbackManager::pictureTag))
+                              : nullptr;
+    return picture ? picture->picture().cacheKey() : 0;
 }
 
 void TestBridgeFallback::renderedAgainOnlyWhenTheItemChanges()
