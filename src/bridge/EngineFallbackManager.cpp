@@ -9,6 +9,7 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <algorithm>
 #include <private/qqmldata_p.h>
 #include <private/qquickitem_p.h>
 
@@ -99,13 +100,27 @@ bool EngineFallbackManager::isDrawnNatively(QObject *item) const
     return false;
 }
 
+bool EngineFallbackManager::isDrawnByQtQuick(QQuickItem *item) const
+{
+    if (item->inherits("VisualItemPropertyObserver") || (!hasContents(item) && isDrawnNatively(item)))
+        return false;
+    const QList<QQuickItem *> children = item->childItems();
+    return std::all_of(children.cbegin(), children.cend(), [this](QQuickItem *child) { return isDrawnByQtQuick(child); });
+}
+
 bool EngineFallbackManager::canCreateNodeFromItem(QObject *object)
 {
     auto *item = qobject_cast<QQuickItem *>(object);
     if (!item || item->inherits("VisualItemPropertyObserver"))
         return false;
-    if (hasLayerEnabled(item))
-        return true;
+    if (hasLayerEnabled(item)) {
+        if (isDrawnByQtQuick(item))
+            return true;
+        // Qt Quick would leave out what only the engine draws (Kelvo's own images and sprites): the
+        // children are drawn one by one instead, each with the group's opacity.
+        qCDebug(lcKelvoRender).noquote() << QStringLiteral("%1 has layer.enabled but holds items only the engine draws: "
+                                                           "its children are drawn one by one").arg(describe(item));
+    }
     return hasContents(item) && !isLayerOfAnotherItem(item) && !isDrawnNatively(item);
 }
 

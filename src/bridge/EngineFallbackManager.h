@@ -47,6 +47,8 @@ private:
     };
 
     bool isDrawnNatively(QObject *item) const;
+    // Whether Qt Quick draws the item and everything below it.
+    bool isDrawnByQtQuick(QQuickItem *item) const;
     void startPicture(QQuickItem *item, Drawn &drawn);
     void updatePictures();
     void showPicture(Drawn &drawn);
@@ -54,4 +56,5 @@ private:
     static bool canRenderWithQtQuick(const QQuickWindow *window);
 
     QHash<QQuickItem *, Drawn> drawnItems;
+
 };

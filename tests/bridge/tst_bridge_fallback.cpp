@@ -1,6 +1,7 @@
 #include "BridgeFixture.h"
 
 #include "bridge/EngineFallbackManager.h"
+#include "bridge/SimpleImage.h"
 #include "engine/Director.h"
 #include "engine/RenderTexture.h"
 #include "engine/Renderer.h"
@@ -8,6 +9,7 @@
 
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -43,6 +45,7 @@ private Q_SLOTS:
     void followsTheItem_data();
     void followsTheItem();
     void layerDrawsItsChildrenOnce();
+    void layerOfEngineOnlyItemsIsDrawnItemByItem();
 
 private:
     void start(BridgeFixture &fixture, const QByteArray &qml);
@@ -187,6 +190,24 @@ void TestBridgeFallback::layerDrawsItsChildrenOnce()
     QVERIFY2(near(image.pixelColor(10, 10), QColor(128, 0, 0)), qPrintable(image.pixelColor(10, 10).name()));
     // Qt Quick's own source for the layer is not drawn as a second item.
     QCOMPARE(fixture.rootLayer->childCount(), 1);
+}
+
+void TestBridgeFallback::layerOfEngineOnlyItemsIsDrawnItemByItem()
+{
+    // Qt Quick draws nothing for Kelvo's own image: a layer of it would come out empty.
+    qmlRegisterType<SimpleImage>("KelvoFallbackTest", 1, 0, "EngineImage");
+    BridgeFixture fixture;
+    start(fixture, "import KelvoFallbackTest 1.0\n"
+                   "Item { width: 100; height: 80\n"
+                   "  Item { objectName: \"group\"; width: 60; height: 60; opacity: 0.5; layer.enabled: true\n"
+                   "    Rectangle { objectName: \"under\"; width: 40; height: 40; color: \"red\" }\n"
+                   "    EngineImage { objectName: \"picture\"; width: 20; height: 20 } } }");
+    drawFrames(1);
+    const engine::NodePtr group = fixture.nodeOf(QStringLiteral("group"));
+    QVERIFY(group);
+    QVERIFY(!std::dynamic_pointer_cast<engine::PictureNode>(group->childByTag(EngineFallbackManager::pictureTag)));
+    QVERIFY(fixture.nodeOf(QStringLiteral("under")));
+    QVERIFY(fixture.nodeOf(QStringLiteral("picture")));
 }
 
 QTEST_MAIN(TestBridgeFallback)
