@@ -177,7 +177,7 @@ void EngineFallbackManager::updatePictures()
     }
     if (!window)
         return;
-    const bool changed = QuickItemPicture::synchroniseSceneGraph(window);
+    const bool changed = QuickItemPicture::synchroniseSceneGraph(window, [this](const QQuickItem *item) { return isInPicture(item); });
     for (auto entry = drawnItems.begin(); entry != drawnItems.end(); ++entry) {
         if (!entry.value().picture)
             continue;
@@ -185,6 +185,16 @@ void EngineFallbackManager::updatePictures()
         if (entry.value().picture->update(scale > 0 ? scale : 1, changed))
             showPicture(entry.value());
     }
+}
+
+bool EngineFallbackManager::isInPicture(const QQuickItem *item) const
+{
+    for (; item; item = item->parentItem()) {
+        const auto entry = drawnItems.constFind(const_cast<QQuickItem *>(item));
+        if (entry != drawnItems.cend() && entry->picture)
+            return true;
+    }
+    return false;
 }
 
 void EngineFallbackManager::showPicture(Drawn &drawn)

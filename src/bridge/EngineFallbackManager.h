@@ -51,6 +51,8 @@ private:
     bool isDrawnByQtQuick(QQuickItem *item) const;
     void startPicture(QQuickItem *item, Drawn &drawn);
     void updatePictures();
+    // Whether the item is drawn into a picture, its own or an ancestor's.
+    bool isInPicture(const QQuickItem *item) const;
     void showPicture(Drawn &drawn);
     static bool isLayerOfAnotherItem(const QQuickItem *item);
     static bool canRenderWithQtQuick(const QQuickWindow *window);

@@ -190,6 +190,11 @@ void TestBridgeFallback::layerDrawsItsChildrenOnce()
     QVERIFY2(near(image.pixelColor(10, 10), QColor(128, 0, 0)), qPrintable(image.pixelColor(10, 10).name()));
     // Qt Quick's own source for the layer is not drawn as a second item.
     QCOMPARE(fixture.rootLayer->childCount(), 1);
+
+    // A child's change reaches the picture.
+    fixture.root->findChild<QQuickItem *>(QStringLiteral("over"))->setProperty("color", QColor(Qt::blue));
+    const QImage changed = drawFrames(2);
+    QVERIFY2(near(changed.pixelColor(30, 30), QColor(0, 0, 128)), qPrintable(changed.pixelColor(30, 30).name()));
 }
 
 void TestBridgeFallback::layerOfEngineOnlyItemsIsDrawnItemByItem()
