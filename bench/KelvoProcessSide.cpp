@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -77,7 +78,14 @@ int KelvoProcessSide::runChild(int argc, char **argv)
 KelvoProcessSide::Run KelvoProcessSide::measure(const QString &document, const QSize &size, int warmupFrames, int frames)
 {
     Run run;
+    // The game's log goes to a file: a pipe nobody reads while the frames run would fill and stall it.
+    QTemporaryFile log;
+    if (!log.open()) {
+        run.error = QStringLiteral("no file for the Kelvo process's log: %1").arg(log.errorString());
+        return run;
+    }
     QProcess child;
+    child.setStandardErrorFile(log.fileName());
     child.setProgram(QCoreApplication::applicationFilePath());
     child.setArguments({QString::fromLatin1(childFlag), document, QStringLiteral("%1x%2").arg(size.width()).arg(size.height()),
                         QString::number(warmupFrames), QString::number(frames)});
@@ -90,7 +98,7 @@ KelvoProcessSide::Run KelvoProcessSide::measure(const QString &document, const Q
             report = line;
     }
     if (report.isEmpty() || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
-        const QString output = QString::fromLocal8Bit(child.readAllStandardError()).trimmed();
+        const QString output = QString::fromLocal8Bit(log.readAll()).trimmed();
         run.error = QStringLiteral("the Kelvo process failed: %1").arg(output.isEmpty() ? child.errorString() : output.right(400));
         return run;
     }
