@@ -333,12 +333,13 @@ int EngineQuickSpriteManager::nextSprite(const Playback &playback) const
     if (!goal.isEmpty() && indexOf(goal) >= 0) {
         if (goal == current->name())
             return playback.sprite;
-        // The first step of a shortest way to the goal, through transitions of any weight above zero.
+        // The first step of a shortest way to the goal. Any transition leads there, one of weight 0 too:
+        // that one is only never taken at random.
         QHash<int, int> firstStep;
         std::deque<int> queue;
         for (auto it = current->to().cbegin(); it != current->to().cend(); ++it) {
             const int next = indexOf(it.key());
-            if (next >= 0 && it.value().toReal() > 0 && !firstStep.contains(next)) {
+            if (next >= 0 && !firstStep.contains(next)) {
                 firstStep.insert(next, next);
                 queue.push_back(next);
             }
@@ -351,7 +352,7 @@ int EngineQuickSpriteManager::nextSprite(const Playback &playback) const
             const QVariantMap to = sprites[at]->to();
             for (auto it = to.cbegin(); it != to.cend(); ++it) {
                 const int next = indexOf(it.key());
-                if (next >= 0 && it.value().toReal() > 0 && !firstStep.contains(next)) {
+                if (next >= 0 && !firstStep.contains(next)) {
                     firstStep.insert(next, firstStep.value(at));
                     queue.push_back(next);
                 }
