@@ -1,6 +1,7 @@
 #include "AbstractEngineNodeManager.h"
 
 #include "EngineWrapper.h"
+#include "ItemChangeForwarder.h"
 #include "engine/ClippingNode.h"
 
 #include <QQmlListReference>
@@ -35,7 +36,21 @@ bool isRotationAboutZAxis(const QObject *transform)
 AbstractEngineNodeManager::AbstractEngineNodeManager(EngineWrapper &wrapper, QObject *parent)
     : QObject(parent)
     , wrapper(wrapper)
+    , changes(std::make_unique<ItemChangeForwarder>(*this))
 {
+}
+
+AbstractEngineNodeManager::~AbstractEngineNodeManager() = default;
+
+void AbstractEngineNodeManager::listenToItemChanges(QQuickItem *item, bool geometryToo)
+{
+    changes->mirror(item, geometryToo);
+}
+
+void AbstractEngineNodeManager::followNewAncestorsOpacity(QQuickItem *item)
+{
+    if (changes->followNewAncestors(item))
+        itemOpacityChanged(item);
 }
 
 engine::NodePtr AbstractEngineNodeManager::getNodeFromObject(QObject *item) const
@@ -153,8 +168,8 @@ void AbstractEngineNodeManager::insertNodeWithObjectAsKey(QObject *item, const e
 
 void AbstractEngineNodeManager::connectOpacityChangedSignals(QQuickItem *item)
 {
-    connect(item, &QQuickItem::opacityChanged, this, [this, item] { itemOpacityChanged(item); });
-    forwardAncestorOpacityChanges(item, Qt::AutoConnection);
+    if (item)
+        changes->followOpacity(item);
 }
 
 // A re-parented item asks again with Qt::UniqueConnection. New items must not: the check walks every

@@ -3,15 +3,18 @@
 #include "EngineAnimatedSpriteManager.h"
 #include "EngineAnimatedImageManager.h"
 #include "EngineBorderImageManager.h"
-#include "EngineQuickSpriteManager.h"
+#include "EngineFallbackManager.h"
 #include "EngineFlickableManager.h"
+#include "EngineNodeItem.h"
 #include "EngineNodeManager.h"
+#include "EngineQuickSpriteManager.h"
 #include "EngineRectangleManager.h"
 #include "EngineSpriteManager.h"
 #include "EngineTextManager.h"
 #include "InputEventSender.h"
 #include "engine/FrameProfiler.h"
 #include "ItemClipFollower.h"
+#include "ItemProjectionFollower.h"
 #include "bridge/EngineScene.h"
 #include "engine/Director.h"
 #include "frame/KelvoScheduler.h"
@@ -34,6 +37,8 @@ EngineWrapper::EngineWrapper(QQuickView &view, QObject *parent)
     , view(view)
 {
     // The first manager that accepts an item wins, so the special kinds come before the generic one.
+    // The fallback asks the native managers itself, and takes any item with `layer.enabled`.
+    managers.append(new EngineFallbackManager(*this, this));
     managers.append(new EngineFlickableManager(*this, this));
     managers.append(new EngineRectangleManager(*this, this));
     managers.append(new EngineTextManager(*this, this));
@@ -108,11 +113,12 @@ void EngineWrapper::createEngineTreeFromQmlTree(QObject *object)
         watchUnmirroredSubtree(item);
         return;
     }
-    if (const engine::NodePtr node = nodes.value(item)) {
+    if (const engine::NodePtr node = nodeOf(item)) {
         moveNodeBelowMirroredParent(item, node);
     } else if (engine::NodePtr created = manager->createNodeFromItem(item, parentNodeFor(item))) {
         recordNode(item, created);
         ItemClipFollower::follow(item, created, manager);
+        ItemProjectionFollower::follow(item, created);
     }
     if (!nodes.contains(item))
         return;
@@ -138,7 +144,7 @@ AbstractEngineNodeManager *EngineWrapper::managerForItem(QObject *object) const
 
 void EngineWrapper::recordNode(QObject *item, const engine::NodePtr &node)
 {
-    nodes.insert(item, node);
+    nodes.insert(item, {node});
     itemsByNode.insert(node.get(), item);
 }
 
@@ -185,7 +191,7 @@ engine::Node *EngineWrapper::parentNodeFor(const QObject *object) const
     QQuickItem *parent = item ? mirroredParentOf(item) : nullptr;
     if (!parent)
         return nullptr;
-    const engine::NodePtr parentNode = nodes.value(parent);
+    const engine::NodePtr parentNode = nodeOf(parent);
     if (!parentNode) {
         qWarning() << "WARNING: no parentNode was found for this object, although the QML parent exists:" << object
                    << ", parentItem:" << parent
@@ -218,7 +224,7 @@ bool EngineWrapper::moveNodeBelowMirroredParent(QQuickItem *item, const engine::
     // A node item hangs its node in the tree itself, on its first frame.
     if (!top->parent() && !outOfTree)
         return false;
-    engine::Node *target = parent ? nodes.value(parent).get() : nullptr;
+    engine::Node *target = parent ? nodeOf(parent).get() : nullptr;
     if (!target)
         target = rootLayer;
     if (!target || (top->parent() == target && !outOfTree))
@@ -237,8 +243,14 @@ void EngineWrapper::followNewAncestorsOpacity(QQuickItem *item)
 {
     // The effective opacity of the item and of everything below it now comes from other ancestors.
     if (nodes.contains(item)) {
-        AbstractEngineNodeManager::forwardAncestorOpacityChanges(item, Qt::UniqueConnection);
-        Q_EMIT item->opacityChanged();
+        // Items that draw themselves hear of their ancestors' opacity as their own opacityChanged(),
+        // the managers through the listeners they entered in the ancestors.
+        if (qobject_cast<EngineNodeItem *>(item)) {
+            AbstractEngineNodeManager::forwardAncestorOpacityChanges(item, Qt::UniqueConnection);
+            Q_EMIT item->opacityChanged();
+        }
+        for (AbstractEngineNodeManager *manager : std::as_const(managers))
+            manager->followNewAncestorsOpacity(item);
     }
     const QList<QQuickItem *> children = item->childItems();
     for (QQuickItem *child : children)
@@ -255,14 +267,14 @@ void EngineWrapper::takeNodeOutOfTree(QQuickItem *item, const engine::NodePtr &n
 
 void EngineWrapper::restackChildNodesOf(QQuickItem *parent)
 {
-    const engine::NodePtr parentNode = nodes.value(parent);
+    const engine::NodePtr parentNode = nodeOf(parent);
     if (!parentNode)
         return;
     // Among equal z the engine draws in insertion order, Qt Quick in stacking order: a child that
     // was stacked below its older siblings must be drawn below them.
     const QList<QQuickItem *> children = mirroredChildrenOf(parent);
     for (QQuickItem *child : children) {
-        const engine::NodePtr node = nodes.value(child);
+        const engine::NodePtr node = nodeOf(child);
         if (!node)
             continue;
         engine::Node *top = attachmentNodeOf(node.get());
@@ -349,7 +361,7 @@ void EngineWrapper::mirrorVisualTreeChanges()
 
 void EngineWrapper::followParentChange(QQuickItem *item)
 {
-    const engine::NodePtr node = nodes.value(item);
+    const engine::NodePtr node = nodeOf(item);
     if (!node)
         return;
     // Qt Quick draws an item without a parent item no longer; it may come back.
@@ -383,7 +395,7 @@ void EngineWrapper::mirrorNewChildrenOf(QQuickItem *parent)
     bool restackNeeded = false;
     const QList<QQuickItem *> children = mirroredChildrenOf(parent);
     for (QQuickItem *child : children) {
-        if (const engine::NodePtr node = nodes.value(child)) {
+        if (const engine::NodePtr node = nodeOf(child)) {
             const bool moved = moveNodeBelowMirroredParent(child, node);
             restackNeeded |= nodesAdded && !moved;
             nodesAdded |= moved;
@@ -446,7 +458,7 @@ void EngineWrapper::cullDelegatesOutsideItemViews()
 {
     itemViews.removeAll(nullptr);
     for (const QPointer<QQuickItem> &view : std::as_const(itemViews)) {
-        const engine::NodePtr viewNode = nodes.value(view);
+        const engine::NodePtr viewNode = nodeOf(view);
         const QQuickItem *content = contentItemOfFlickable(view);
         if (!viewNode || !content)
             continue;
@@ -454,7 +466,7 @@ void EngineWrapper::cullDelegatesOutsideItemViews()
         bool nodesAdded = false;
         const QList<QQuickItem *> children = content->childItems();
         for (QQuickItem *child : children) {
-            const engine::NodePtr node = nodes.value(child);
+            const engine::NodePtr node = nodeOf(child);
             if (!node || !isDelegateOf(view, child))
                 continue;
             engine::Node *top = attachmentNodeOf(node.get());
@@ -474,55 +486,49 @@ void EngineWrapper::cullDelegatesOutsideItemViews()
 
 void EngineWrapper::itemDestroyed(QObject *object)
 {
-    if (const engine::NodePtr node = nodes.take(object))
-        itemsByNode.remove(node.get());
+    const auto mirrored = nodes.constFind(object);
+    if (mirrored != nodes.cend()) {
+        modifiedItems.remove(static_cast<QQuickItem *>(object), mirrored->queueSlot);
+        itemsByNode.remove(mirrored->node.get());
+        nodes.erase(mirrored);
+    }
     itemsOutOfVisualTree.remove(object);
     culledDelegates.remove(object);
-    modifiedItems.remove(object);
 }
 
-ModificationData &EngineWrapper::modificationFor(QQuickItem *item, const engine::NodePtr &node)
+ModificationData *EngineWrapper::modificationFor(QQuickItem *item, bool *created)
 {
-    auto entry = modifiedItems.find(item);
-    if (entry == modifiedItems.end()) {
-        ModificationData data;
-        data.item = item;
-        data.node = node;
-        entry = modifiedItems.insert(item, data);
-    }
-    return entry.value();
+    // Called for every change of every moving item: one lookup, no allocation once the queue has grown.
+    const auto mirrored = nodes.find(item);
+    if (mirrored == nodes.end() || !mirrored->node)
+        return nullptr;
+    return &modifiedItems.entryFor(item, mirrored->node.get(), mirrored->queueSlot, created);
 }
 
 void EngineWrapper::updateItemPosition(QQuickItem *item)
 {
-    // Called for every x and y change: one lookup, and no copy of the node's shared pointer.
-    const auto node = nodes.constFind(item);
-    if (node == nodes.cend() || !node.value())
-        return;
-    modificationFor(item, node.value()).flags |= ModificationData::PositionChanged;
+    if (ModificationData *data = modificationFor(item))
+        data->flags |= ModificationData::PositionChanged;
 }
 
 void EngineWrapper::updateItemRotation(QQuickItem *item, qreal rotation)
 {
-    const engine::NodePtr node = nodes.value(item);
-    if (!node)
-        return;
-    ModificationData &data = modificationFor(item, node);
-    data.rotation = float(rotation);
-    data.flags |= ModificationData::RotationChanged;
+    if (ModificationData *data = modificationFor(item)) {
+        data->rotation = float(rotation);
+        data->flags |= ModificationData::RotationChanged;
+    }
 }
 
 void EngineWrapper::updateItemScaleX(QQuickItem *item, qreal scaleX)
 {
-    const engine::NodePtr node = nodes.value(item);
-    if (!node)
+    bool created = false;
+    ModificationData *data = modificationFor(item, &created);
+    if (!data)
         return;
-    const bool isNewEntry = !modifiedItems.contains(item);
-    ModificationData &data = modificationFor(item, node);
-    if (isNewEntry)
-        data.scaleY = float(node->scaleY());
-    data.scaleX = float(scaleX);
-    data.flags |= ModificationData::ScaleXChanged;
+    if (created)
+        data->scaleY = float(data->node->scaleY());
+    data->scaleX = float(scaleX);
+    data->flags |= ModificationData::ScaleXChanged;
 }
 
 void EngineWrapper::updateModifiedItemsForEngine(float dt)
@@ -557,27 +563,30 @@ void EngineWrapper::runScheduledUpdates(float dt)
 
 void EngineWrapper::applyModifiedItems()
 {
-    for (auto entry = modifiedItems.begin(); entry != modifiedItems.end();) {
-        ModificationData &data = entry.value();
+    const auto applyEntry = [](ModificationData &data) {
         if (data.flags & ModificationData::ScaleXChanged) {
             data.node->setScaleX(data.scaleX);
             data.node->setScaleY(data.scaleY);
         }
-        if (data.flags & (ModificationData::PositionChanged | ModificationData::RotationChanged)) {
-            data.node->setPosition(AbstractEngineNodeManager::enginePositionForItem(data.item));
-            if (data.flags & ModificationData::RotationChanged)
-                data.node->setRotation(data.rotation);
-            data.flags = ModificationData::AppliedLastFrame;
-            ++entry;
-        } else {
-            entry = modifiedItems.erase(entry);
-        }
-    }
+        if (!(data.flags & (ModificationData::PositionChanged | ModificationData::RotationChanged)))
+            return false;
+        data.node->setPosition(AbstractEngineNodeManager::enginePositionForItem(data.item));
+        if (data.flags & ModificationData::RotationChanged)
+            data.node->setRotation(data.rotation);
+        // An item that moved is likely to move again: its entry waits a frame before it goes.
+        data.flags = ModificationData::AppliedLastFrame;
+        return true;
+    };
+    const auto noteSlot = [this](QQuickItem *item, int slot) {
+        if (const auto mirrored = nodes.find(item); mirrored != nodes.end())
+            mirrored->queueSlot = slot;
+    };
+    modifiedItems.applyAll(applyEntry, noteSlot);
 }
 
 void EngineWrapper::updateItemPositionAndRotationImmediately(QQuickItem *item)
 {
-    const engine::NodePtr node = nodes.value(item);
+    const engine::NodePtr node = nodeOf(item);
     if (!node) {
         qWarning() << "WARNING: EngineWrapper: the item calling updateItemPositionAndRotationImmediately() does not "
                       "exist in the nodes list:"
@@ -629,35 +638,27 @@ bool EngineWrapper::reshape(const QSizeF &size)
 
 engine::NodePtr EngineWrapper::getNodeFromObject(QObject *item) const
 {
-    return nodes.value(item);
+    return nodeOf(item);
 }
 
 void EngineWrapper::setNodeFromObject(QQuickItem *item, const engine::NodePtr &node)
 {
-    if (!nodes.value(item))
+    if (!nodeOf(item))
         recordNode(item, node);
 }
 
 void EngineWrapper::connectItemSignals(QObject *object, AbstractEngineNodeManager *manager)
 {
-    // Each connection carries its item, so a signal reaches the manager in constant time however many
-    // items the manager mirrors. They go with the item or with the manager, whichever goes first.
-    connect(object, &QObject::destroyed, manager, &AbstractEngineNodeManager::itemDestroyed);
     auto *item = qobject_cast<QQuickItem *>(object);
-    if (!item)
+    if (!item) {
+        connect(object, &QObject::destroyed, manager, &AbstractEngineNodeManager::itemDestroyed);
         return;
-    if (!item->inherits("VisualItemPropertyObserver")) {
-        const auto positionChanged = [manager, item] { manager->itemPositionChanged(item); };
-        const auto sizeChanged = [manager, item] { manager->itemSizeChanged(item); };
-        connect(item, &QQuickItem::xChanged, manager, positionChanged);
-        connect(item, &QQuickItem::yChanged, manager, positionChanged);
-        connect(item, &QQuickItem::rotationChanged, manager, [manager, item] { manager->itemRotationChanged(item); });
-        connect(item, &QQuickItem::widthChanged, manager, sizeChanged);
-        connect(item, &QQuickItem::heightChanged, manager, sizeChanged);
     }
-    connect(item, &QQuickItem::childrenChanged, manager, [manager, item] { manager->itemChildrenChanged(item); });
+    // Most changes come through the manager's listener entered in the item; scale and z have no
+    // listener call, so they keep a connection, which carries its item and goes with the item or with
+    // the manager, whichever goes first.
+    manager->listenToItemChanges(item, !item->inherits("VisualItemPropertyObserver"));
     connect(item, &QQuickItem::scaleChanged, manager, [manager, item] { manager->itemScaleChanged(item); });
-    connect(item, &QQuickItem::visibleChanged, manager, [manager, item] { manager->itemVisibleChanged(item); });
     connect(item, &QQuickItem::zChanged, manager, [manager, item] { manager->itemZChanged(item); });
 }
 

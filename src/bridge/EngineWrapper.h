@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ModificationData.h"
+#include "ModificationQueue.h"
 #include "engine/Node.h"
 #include "engine/TouchSet.h"
 
@@ -78,7 +78,7 @@ public:
     void addNodeManager(AbstractEngineNodeManager *manager);
     KelvoScheduler *frameScheduler() const { return scheduler; }
     // The changes waiting for the next frame (inspection).
-    const QHash<QObject *, ModificationData> &modifiedItemsQueue() const { return modifiedItems; }
+    const ModificationQueue &modifiedItemsQueue() const { return modifiedItems; }
 
     // The engine's touches become Qt touch events for the view, every active finger in each; the first
     // finger of a gesture also drives the left mouse button, so mouse areas work with one finger.
@@ -142,14 +142,22 @@ private:
     void followParentChange(QQuickItem *item);
     // List and grid views keep delegates beyond their edges that Qt Quick does not draw.
     void cullDelegatesOutsideItemViews();
-    ModificationData &modificationFor(QQuickItem *item, const engine::NodePtr &node);
+    engine::NodePtr nodeOf(const QObject *item) const { return nodes.value(const_cast<QObject *>(item)).node; }
+    // The item's entry in the change queue; null when the item has no node.
+    ModificationData *modificationFor(QQuickItem *item, bool *created = nullptr);
     void publishFrameRate();
     void runScheduledUpdates(float dt);
     void applyModifiedItems();
     static void updateTransformsOfSubtree(engine::Node *node);
     void sendMousePressForTouch(const engine::Touch &touch);
 
-    QHash<QObject *, engine::NodePtr> nodes;
+    struct MirroredItem
+    {
+        engine::NodePtr node;
+        // Where the item's entry in the change queue was last put.
+        int queueSlot = -1;
+    };
+    QHash<QObject *, MirroredItem> nodes;
     QHash<const engine::Node *, QObject *> itemsByNode;
     // Mirrored items that left the visual tree: their nodes wait outside the engine's tree.
     QSet<QObject *> itemsOutOfVisualTree;
@@ -164,7 +172,7 @@ private:
     EngineScene *rootLayer = nullptr;
     QQuickView &view;
     bool treeBuildingEnabled = false;
-    QHash<QObject *, ModificationData> modifiedItems;
+    ModificationQueue modifiedItems;
     KelvoScheduler *scheduler = nullptr;
     // Read through its "gamePaused" property.
     QPointer<QObject> system;

@@ -7,7 +7,9 @@
 // Lays a picture's sprite out over an image item the way Qt Quick's Image fills it: stretched, fitted
 // and centred, cropped to the item around the centre, or repeated (tiles aligned so one sits in the
 // centre, as with Image's default alignment). The sprite hangs from its top-left corner at the item's
-// top-left corner; repeated tiles are extra sprites below it.
+// top-left corner; repeated tiles are one child node of it that draws the tiles on screen.
+class ImageTiles;
+
 class ImageFillLayout
 {
 public:
@@ -22,6 +24,8 @@ public:
                       Qt::Alignment alignment = Qt::AlignCenter);
     // The sprite's tiles get the sprite's flips and blend function.
     static void copyLookToTiles(engine::Sprite &sprite);
+    // The repeated tiles under a sprite laid out as a tiling; null otherwise.
+    static ImageTiles *tilesOf(const engine::Sprite &sprite);
 
 private:
     static void layOutTiles(engine::Sprite &sprite, const QSizeF &itemSize, const QSizeF &tileSize);

@@ -235,8 +235,23 @@ qreal Node::cancelledAncestorRotation() const
 }
 
 // Local point q goes to: pivot - scale - rotate clockwise - place, with y up.
+void Node::setProjection(const QTransform &nodeToParent)
+{
+    m_projection = nodeToParent;
+    m_hasProjection = true;
+    markTransformDirty();
+}
+
+void Node::clearProjection()
+{
+    m_hasProjection = false;
+    markTransformDirty();
+}
+
 QTransform Node::computeNodeToParentTransform(qreal rotation) const
 {
+    if (m_hasProjection)
+        return m_projection;
     const qreal radians = qDegreesToRadians(rotation);
     const qreal c = std::cos(radians);
     const qreal s = std::sin(radians);

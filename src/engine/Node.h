@@ -111,6 +111,13 @@ public:
     void clearCancelledRotation() { cancelRotationOf(nullptr); }
     Node *rotationCancelledAncestor() const { return m_cancelledRotationAncestor; }
 
+    // A whole node-to-parent transform, perspective included, that stands in for position, rotation
+    // and scales: what a turn about an axis in the plane of the screen projects to. Cleared, the node
+    // is placed by its position, rotation and scales again.
+    void setProjection(const QTransform &nodeToParent);
+    void clearProjection();
+    bool hasProjection() const { return m_hasProjection; }
+
     // Transforms. The local transform is cached and recomputed lazily after a change;
     // updateTransform() recomputes it at once.
     QTransform nodeToParentTransform() const;
@@ -185,6 +192,8 @@ private:
     Color3B m_color;
     void *m_userData = nullptr;
     Node *m_cancelledRotationAncestor = nullptr;
+    QTransform m_projection;
+    bool m_hasProjection = false;
     bool m_running = false;
     bool m_updateScheduled = false;
     int m_updatePriority = 0;

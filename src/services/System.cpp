@@ -1,5 +1,6 @@
 #include "services/System.h"
 
+#include "services/ConfigurationText.h"
 #include "services/Json.h"
 #include "services/JsonWriter.h"
 #include "services/KelvoFileUtils.h"
@@ -144,24 +145,7 @@ void System::readConfiguration()
     QByteArray text;
     if (!path.isEmpty() && file.open(QIODevice::ReadOnly))
         text = file.readAll();
-    if (text.trimmed().isEmpty()) {
-        qWarning("WARNING: cant find config.json file");
-        return;
-    }
-
-    bool success = false;
-    int errorPosition = -1;
-    const QVariant configuration = QtJson::Json::parse(QString::fromUtf8(text), &success, &errorPosition);
-    if (!success) {
-        qWarning("WARNING: config.json is not valid JSON (error at character %d), the default settings are used",
-                 errorPosition);
-        return;
-    }
-    if (configuration.typeId() != QMetaType::QVariantMap) {
-        qWarning("WARNING: config.json does not hold a JSON object, the default settings are used");
-        return;
-    }
-    m_configuration = configuration.toMap();
+    m_configuration = ConfigurationText::read(text);
 }
 
 void System::setLogOutputEnabled(bool enabled)

@@ -35,6 +35,7 @@ private Q_SLOTS:
 
     void movesWithinOneFrameCostOneUpdateAtFinalPosition();
     void queueEntryStaysOneFrameAfterPositionIsApplied();
+    void queueKeepsOneEntryPerItemAsOthersLeaveOrGo();
     void scaleOnlyEntryLeavesPositionAndRotationAlone();
     void rotationChangeTurnsNodeAboutTopLeftCorner();
     void pausedGameStillAppliesQueueButSkipsScheduler();
@@ -215,6 +216,38 @@ void TestBridgeMirroring::queueEntryStaysOneFrameAfterPositionIsApplied()
     QCOMPARE(queue.value(rect).flags, int(ModificationData::AppliedLastFrame));
     fixture.frame();
     QVERIFY(!queue.contains(rect));
+}
+
+// Entries that leave the queue (an item at rest, an item deleted) make the later ones close up: each
+// item must still find its own entry, never a second one, and its node must follow its last move.
+void TestBridgeMirroring::queueKeepsOneEntryPerItemAsOthersLeaveOrGo()
+{
+    BridgeFixture fixture;
+    fixture.mirror("Item { Rectangle { objectName: \"a\" } Rectangle { objectName: \"b\" } "
+                   "Rectangle { objectName: \"c\" } Rectangle { objectName: \"d\" } }");
+    QQuickItem *a = fixture.item(QStringLiteral("a"));
+    QQuickItem *b = fixture.item(QStringLiteral("b"));
+    QQuickItem *c = fixture.item(QStringLiteral("c"));
+    QQuickItem *d = fixture.item(QStringLiteral("d"));
+    const auto &queue = fixture.wrapper->modifiedItemsQueue();
+    for (QQuickItem *item : {a, b, c, d})
+        item->setX(1);
+    fixture.frame();
+    delete a;
+    QCOMPARE(queue.size(), 3);
+    for (int step = 2; step <= 4; ++step) {
+        c->setX(step);
+        d->setPosition(QPointF(step, step));
+        fixture.frame(); // b rests: its entry goes after the first of these frames
+        c->setX(10 * step);
+        d->setY(10 * step);
+        QCOMPARE(queue.size(), 2);
+    }
+    QVERIFY(!queue.contains(b));
+    fixture.frame();
+    QCOMPARE(fixture.nodeOf(QStringLiteral("c"))->position(), QPointF(40, 0));
+    QCOMPARE(fixture.nodeOf(QStringLiteral("d"))->position(), QPointF(4, -40));
+    QCOMPARE(fixture.nodeOf(QStringLiteral("b"))->position(), QPointF(1, 0));
 }
 
 void TestBridgeMirroring::scaleOnlyEntryLeavesPositionAndRotationAlone()

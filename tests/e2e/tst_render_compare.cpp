@@ -6,6 +6,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,7 +55,7 @@ bool applyState(QObject *root, const QStringList &state)
     return true;
 }
 
-QImage renderWithQtQuick(const QString &document, const QStringList &state)
+QImage renderWithQtQuick(const QString &document, int frames, const QStringList &state)
 {
     QQuickView view;
     view.setResizeMode(QQuickView::SizeRootObjectToView);
@@ -63,6 +64,13 @@ QImage renderWithQtQuick(const QString &document, const QStringList &state)
     view.show();
     if (!QTest::qWaitForWindowExposed(&view) || !applyState(view.rootObject(), state))
         return QImage();
+    // As many frames as kelvo steps: what paints on a later frame (a Canvas) has painted.
+    QSignalSpy swapped(&view, &QQuickWindow::frameSwapped);
+    for (int frame = 1; frame < frames; ++frame) {
+        view.update();
+        if (!swapped.wait(5000))
+            return QImage();
+    }
     return view.grabWindow().convertToFormat(QImage::Format_RGB32);
 }
 
@@ -114,6 +122,9 @@ private Q_SLOTS:
     void areasMatchQtQuick();
     void textMatchesQtQuick_data();
     void textMatchesQtQuick();
+    void drawnByQtQuickMatch_data();
+    void drawnByQtQuickMatch();
+    void itemsDrawnByQtQuickAreNamedOnce();
     void animationsMatchQtQuickInGameTime_data();
     void animationsMatchQtQuickInGameTime();
     void samegameLooksLikeQtQuick();
@@ -121,6 +132,7 @@ private Q_SLOTS:
 private:
     bool renderBoth(const QString &document, QImage *reference, QImage *kelvo, int frames = 1,
                     const QStringList &referenceState = {});
+    void compareAreas(const QString &document, int spread, int frames);
     void compareAreas(const QImage &reference, const QImage &kelvo, int spread);
     // `smallestSide`: the reference's text box must be at least this large, so that a missing text fails.
     void compareText(const QImage &reference, const QImage &kelvo, const QRect &region, const QColor &colour,
@@ -136,7 +148,8 @@ void TestRenderCompare::initTestCase()
 bool TestRenderCompare::renderBoth(const QString &document, QImage *reference, QImage *kelvo, int frames,
                                    const QStringList &referenceState)
 {
-    *reference = renderWithQtQuick(document, referenceState);
+    // A reference put into a state stands for the frames kelvo played: one frame draws it.
+    *reference = renderWithQtQuick(document, referenceState.isEmpty() ? frames : 1, referenceState);
     if (reference->size() != windowSize) {
         qWarning() << "Qt Quick rendered" << reference->size();
         return false;
@@ -165,6 +178,7 @@ void TestRenderCompare::areasMatchQtQuick_data()
     QTest::newRow("borders") << QStringLiteral("border.qml") << 0;
     QTest::newRow("rounded corners") << QStringLiteral("radius.qml") << 8;
     QTest::newRow("image alignment") << QStringLiteral("imagealign.qml") << 0;
+    QTest::newRow("Flipable and turns about x and y") << QStringLiteral("flipable.qml") << 0;
     QTest::newRow("border images") << QStringLiteral("borderimage.qml") << 0;
 }
 
@@ -172,8 +186,13 @@ void TestRenderCompare::areasMatchQtQuick()
 {
     QFETCH(QString, document);
     QFETCH(int, spread);
+    compareAreas(document, spread, 1);
+}
+
+void TestRenderCompare::compareAreas(const QString &document, int spread, int frames)
+{
     QImage reference, kelvo;
-    QVERIFY(renderBoth(fixtures + document, &reference, &kelvo));
+    QVERIFY(renderBoth(fixtures + document, &reference, &kelvo, frames));
     compareAreas(reference, kelvo, spread);
 }
 
@@ -257,6 +276,45 @@ void TestRenderCompare::compareText(const QImage &reference, const QImage &kelvo
             colourFound = sameColour(kelvo.pixel(x, y), colour.rgb(), 16);
     }
     QVERIFY(colourFound);
+}
+
+// Items the engine has no drawing of its own for are rendered by Qt Quick into a picture the engine
+// draws in their place. A Canvas paints on the frame after it becomes available: two frames.
+void TestRenderCompare::drawnByQtQuickMatch_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<int>("spread");
+    QTest::newRow("Canvas") << QStringLiteral("canvas.qml") << 0;
+    QTest::newRow("Shape") << QStringLiteral("shape.qml") << 0;
+    QTest::newRow("layer with overlapping children") << QStringLiteral("layer.qml") << 0;
+}
+
+void TestRenderCompare::drawnByQtQuickMatch()
+{
+    QFETCH(QString, document);
+    QFETCH(int, spread);
+    compareAreas(document, spread, 2);
+}
+
+void TestRenderCompare::itemsDrawnByQtQuickAreNamedOnce()
+{
+    QTemporaryDir output;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral(KELVO_RUNNER_PATH),
+                  {QStringLiteral("--headless"), QStringLiteral("--verbose"), QStringLiteral("--size"),
+                   QStringLiteral("320x240"), QStringLiteral("--frames"), QStringLiteral("5"), QStringLiteral("--screenshot"),
+                   QDir(output.path()).filePath(QStringLiteral("shot.png")), fixtures + QStringLiteral("canvas.qml")});
+    QVERIFY(process.waitForFinished(120000));
+    QCOMPARE(process.exitCode(), 0);
+    const QStringList lines = QString::fromLocal8Bit(process.readAll()).split(QLatin1Char('\n'));
+    const QStringList named = lines.filter(QStringLiteral("drawn by Qt Quick into a texture"));
+    // Four boards, each named once with its type and the line it was declared on, whatever the frames.
+    QCOMPARE(named.size(), 4);
+    QCOMPARE(named.filter(QStringLiteral("Canvas")).size(), 4);
+    QCOMPARE(named.filter(QStringLiteral("canvas.qml:22")).size(), 1);
+    // The rectangles beside them are the engine's own.
+    QVERIFY(lines.filter(QStringLiteral("Rectangle")).filter(QStringLiteral("Qt Quick")).isEmpty());
 }
 
 // Headless frames are 1/60 s apart: 15 frames are 250 ms of game time, half way through a 100 ms frame.
