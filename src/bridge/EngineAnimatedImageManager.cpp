@@ -90,6 +90,7 @@ std::shared_ptr<const EngineAnimatedImageManager::Frames> EngineAnimatedImageMan
     frames->loopCount = reader.loopCount();
     if (frames->pictures.empty())
         return {};
+    decoded.removeIf([](const auto &entry) { return entry.value().expired(); });
     decoded.insert(path, frames);
     return frames;
 }

@@ -151,6 +151,7 @@ engine::NodePtr EngineQuickSpriteManager::createNodeFromItem(QObject *object, en
         connect(sprite, &QQuickAnimatedSprite::frameWidthChanged, this, reshow);
         connect(sprite, &QQuickAnimatedSprite::frameHeightChanged, this, reshow);
         connect(sprite, &QQuickAnimatedSprite::reverseChanged, this, reshow);
+        connect(sprite, &QQuickAnimatedSprite::frameCountChanged, this, reshow);
     } else {
         const QQuickSpriteSequencePrivate *d = sequencePrivate(item);
         playback.seenEngineState = d->m_spriteEngine && d->m_spriteEngine->count() > 0 ? d->m_spriteEngine->curState(0) : 0;
