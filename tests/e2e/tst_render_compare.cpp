@@ -179,6 +179,7 @@ void TestRenderCompare::areasMatchQtQuick_data()
     QTest::newRow("rounded corners") << QStringLiteral("radius.qml") << 8;
     QTest::newRow("image alignment") << QStringLiteral("imagealign.qml") << 0;
     QTest::newRow("Flipable and turns about x and y") << QStringLiteral("flipable.qml") << 0;
+    QTest::newRow("tile alignment") << QStringLiteral("tilealign.qml") << 0;
     QTest::newRow("border images") << QStringLiteral("borderimage.qml") << 0;
 }
 
