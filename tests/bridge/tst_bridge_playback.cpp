@@ -44,6 +44,7 @@ private Q_SLOTS:
     void animatedSpriteInGameTime_data();
     void animatedSpriteInGameTime();
     void animatedSpriteContinuesFromAFrameTheGameSets();
+    void interpolatedFramesBlendIntoTheNext();
     void spriteSequenceInGameTime_data();
     void spriteSequenceInGameTime();
     void spriteSequenceJumpsWhenTheGameSaysSo();
@@ -118,6 +119,26 @@ void TestBridgePlayback::animatedSpriteContinuesFromAFrameTheGameSets()
     QCOMPARE(shownFrame(fixture, QStringLiteral("sprite"))->textureRect().toRect(), QRect(24, 24, 24, 24));
     step(fixture, 6);
     QCOMPARE(sprite->property("currentFrame").toInt(), 0);
+}
+
+// Half way through a frame, the next one is drawn over it at half opacity; the last frame of the last
+// loop blends into nothing.
+void TestBridgePlayback::interpolatedFramesBlendIntoTheNext()
+{
+    BridgeFixture fixture;
+    fixture.mirror("Item { AnimatedSprite { objectName: 'sprite'; source: '" + picture("sprites.png")
+                   + "'; frameWidth: 24; frameHeight: 24; frameCount: 4; frameDuration: 100; loops: 1 } }");
+    step(fixture, 15);
+    const engine::SpritePtr frame = shownFrame(fixture, QStringLiteral("sprite"));
+    QVERIFY(frame);
+    const auto blended = std::dynamic_pointer_cast<engine::Sprite>(frame->childByTag(EngineQuickSpriteManager::blendedFrameTag));
+    QVERIFY(blended && blended->isVisible());
+    QCOMPARE(frame->textureRect().toRect(), QRect(0, 24, 24, 24));
+    QCOMPARE(blended->textureRect().toRect(), QRect(24, 24, 24, 24));
+    QVERIFY(qAbs(int(blended->opacity()) - 128) <= 2);
+    step(fixture, 6);
+    QCOMPARE(frame->textureRect().toRect(), QRect(24, 24, 24, 24));
+    QVERIFY(!blended->isVisible());
 }
 
 void TestBridgePlayback::spriteSequenceInGameTime_data()
