@@ -7,7 +7,6 @@
 #include <QQuickItem>
 #include <QRandomGenerator>
 #include <QScopedValueRollback>
-#include <QSet>
 #include <private/qquickanimatedsprite_p.h>
 #include <private/qquickspriteengine_p.h>
 #include <private/qquickspritesequence_p.h>
