@@ -256,6 +256,9 @@ void TestBridgePlayback::animatedImageIgnoresTheWallClock()
     fixture.mirror("Item { AnimatedImage { objectName: 'image'; source: '" + picture("frames.gif") + "' } }");
     QQuickItem *image = fixture.item(QStringLiteral("image"));
     step(fixture, 1);
+    // Resuming arms Qt Quick's timer again.
+    image->setProperty("paused", true);
+    image->setProperty("paused", false);
     QTest::qWait(250);
     QCOMPARE(image->property("currentFrame").toInt(), 0);
     step(fixture, 6);
