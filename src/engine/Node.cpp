@@ -276,12 +276,10 @@ QTransform Node::nodeToParentTransform() const
 
 namespace {
 
-// The product of two transforms (first `a`, then `b`), without QTransform's classification of both
-// operands while both are affine, as all but the nodes of items turned out of the screen's plane are.
+// The product of two affine transforms (first `a`, then `b`), without QTransform's classification of
+// both operands: almost no node transform projects.
 QTransform affineProduct(const QTransform &a, const QTransform &b)
 {
-    if (a.m13() != 0 || a.m23() != 0 || a.m33() != 1 || b.m13() != 0 || b.m23() != 0 || b.m33() != 1)
-        return a * b;
     return QTransform(a.m11() * b.m11() + a.m12() * b.m21(), a.m11() * b.m12() + a.m12() * b.m22(),
                       a.m21() * b.m11() + a.m22() * b.m21(), a.m21() * b.m12() + a.m22() * b.m22(),
                       a.dx() * b.m11() + a.dy() * b.m21() + b.dx(), a.dx() * b.m12() + a.dy() * b.m22() + b.dy());
@@ -291,7 +289,10 @@ QTransform affineProduct(const QTransform &a, const QTransform &b)
 
 QTransform Node::worldTransformFor(const QTransform &parentToWorld) const
 {
-    return affineProduct(nodeToParentTransform(), parentToWorld);
+    const QTransform local = nodeToParentTransform();
+    if (projects(local) || projects(parentToWorld))
+        return local * parentToWorld;
+    return affineProduct(local, parentToWorld);
 }
 
 QTransform Node::nodeToWorldTransform() const
