@@ -367,7 +367,6 @@ int Node::numberOfRunningActions() const
 
 void Node::scheduleUpdate(int priority)
 {
-    m_updatePriority = priority;
     m_updateScheduled = true;
     Director::instance().scheduler().scheduleUpdate(this, priority, [this](float dt) { update(dt); }, !m_running);
 }
@@ -418,23 +417,30 @@ void Node::visitSubtree(Renderer &renderer, const QTransform &parentToWorld, uin
     }
     const bool changed = parentChanged || m_worldStale || opacity != m_drawnOpacity;
     if (changed) {
-        m_world = worldTransformFor(parentToWorld);
+        const QTransform world = worldTransformFor(parentToWorld);
+        m_world[0] = world.m11();
+        m_world[1] = world.m12();
+        m_world[2] = world.m21();
+        m_world[3] = world.m22();
+        m_world[4] = world.dx();
+        m_world[5] = world.dy();
         m_drawnOpacity = opacity;
         m_worldStale = false;
         invalidateDrawing();
     }
-    const DrawState state{m_world, opacity};
+    const QTransform world(m_world[0], m_world[1], m_world[2], m_world[3], m_world[4], m_world[5]);
+    const DrawState state{world, opacity};
     const size_t count = m_children.size();
     size_t i = 0;
     for (; i < count && m_children[i]->m_zOrder < 0; ++i) {
         prefetchSiblingsAfter(i);
-        m_children[i]->visitSubtree(renderer, m_world, opacity, changed);
+        m_children[i]->visitSubtree(renderer, world, opacity, changed);
     }
     if (m_drawable)
         draw(renderer, state);
     for (; i < count; ++i) {
         prefetchSiblingsAfter(i);
-        m_children[i]->visitSubtree(renderer, m_world, opacity, changed);
+        m_children[i]->visitSubtree(renderer, world, opacity, changed);
     }
 }
 

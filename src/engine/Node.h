@@ -192,8 +192,9 @@ private:
     bool m_running = false;
     bool m_updateScheduled = false;
     uint64_t m_drawStamp = 0;
-    // The world transform of the node's last draw, valid while m_worldStale is false.
-    QTransform m_world;
+    // The world transform of the node's last draw, valid while m_worldStale is false: the six numbers
+    // of an affine transform, where a QTransform would keep nine and its classification.
+    double m_world[6] = {1, 0, 0, 1, 0, 0};
     Node *m_parent = nullptr;
     QPointF m_position;
     qreal m_rotation = 0;
@@ -205,7 +206,6 @@ private:
     Node *m_cancelledRotationAncestor = nullptr;
     float m_vertexZ = 0;
     int m_tag = InvalidTag;
-    int m_updatePriority = 0;
     Color3B m_color;
 };
 
