@@ -16,6 +16,9 @@ seed() { # seed <target> <find arguments...>
 }
 
 seed fuzz_json tests examples -name '*.json'
+seed fuzz_spritesheet tests examples -name '*.json'
+seed fuzz_config tests examples -name 'config.json'
+seed fuzz_levels tests examples -name '*.json' -path '*level*'
 
 # Payloads: a few encrypted answers of different lengths (the service's format, written by the command line).
 mkdir -p "$build/corpus/fuzz_payload"
@@ -40,10 +43,13 @@ PY
 
 seed fuzz_particles examples -name '*.json' -path '*particle*'
 
-targets="fuzz_json fuzz_payload fuzz_package fuzz_particles"
+targets="fuzz_json fuzz_spritesheet fuzz_config fuzz_levels fuzz_answers fuzz_payload fuzz_package fuzz_particles"
 for target in $targets; do
     echo "fuzzing $target for $seconds s"
+    dictionary=()
+    case $target in fuzz_levels|fuzz_answers) dictionary=(-dict=fuzz/answers.dict) ;; esac
+    mkdir -p "$build/corpus/$target"
     ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-        "$build/$target" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+        "$build/$target" "${dictionary[@]}" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
         -artifact_prefix="$build/$target-" "$build/corpus/$target" fuzz/corpus/$target 2>&1 | tail -3
 done

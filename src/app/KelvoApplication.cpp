@@ -8,6 +8,7 @@
 #include "frame/FrameAnimationDriver.h"
 #include "network/DesktopFacebook.h"
 #include "particles/EngineParticleManager.h"
+#include "services/ConfigurationText.h"
 #include "services/KelvoFileUtils.h"
 #include "services/NativeUtils.h"
 #include "services/System.h"
@@ -92,22 +93,10 @@ void KelvoApplication::construct()
     applyConfiguration();
 }
 
-QString KelvoApplication::folderNameForTitle(const QString &title)
-{
-    QString name = title;
-    for (QChar &c : name) {
-        if (c == u'/' || c == u'\\' || c.unicode() < 0x20)
-            c = u'_';
-    }
-    if (!name.isEmpty() && std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c == u'.'; }))
-        name.fill(u'_');
-    return name;
-}
-
 void KelvoApplication::applyConfiguration()
 {
     const QString title = m_system->getConfigValue(QStringLiteral("title")).toString();
-    const QString folderName = folderNameForTitle(title);
+    const QString folderName = ConfigurationText::folderNameForTitle(title);
     if (folderName != title)
         qWarning().noquote() << "KelvoApplication: WARNING: the title" << title
                              << "cannot name the data folders, using" << folderName;

@@ -27,9 +27,6 @@ public:
     static void prepareEnvironment();
     // The status a document asked for with Qt.exit(code); 0 otherwise.
     int exitCode() const { return m_exitCode; }
-    // The application name for a game title: it names the game's data and cache folders, so a
-    // title cannot lead them out of the user's data location ("/", "\\", a name of dots).
-    static QString folderNameForTitle(const QString &title);
     static std::unique_ptr<QApplication> createApplication(int &argc, char **argv);
 
     // The viewer exists before Kelvo installs its animation clock; it must never have been shown,

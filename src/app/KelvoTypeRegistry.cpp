@@ -20,6 +20,7 @@
 #include "bridge/SpriteItem.h"
 #include "bridge/TypeWriterItem.h"
 #include "bridge/VisualItemPropertyObserver.h"
+#include "editor/ItemEditor.h"
 #include "frame/KelvoScheduler.h"
 #include "ai/MovementAnimation.h"
 #include "ai/SteerToPointBehavior.h"
@@ -74,6 +75,7 @@ void KelvoTypeRegistry::registerAll()
     registerParticleTypes();
     registerVisualItemTypes();
     registerGuiTypes();
+    registerEditorTypes();
 }
 
 QList<KelvoTypeRegistry::ContextProperty> KelvoTypeRegistry::contextProperties()
@@ -194,4 +196,9 @@ void KelvoTypeRegistry::registerParticleTypes()
 void KelvoTypeRegistry::registerGuiTypes()
 {
     qmlRegisterType<KelvoRangeModel>(moduleUri, 1, 0, "RangeModel");
+}
+
+void KelvoTypeRegistry::registerEditorTypes()
+{
+    qmlRegisterType<ItemEditor>(moduleUri, 1, 0, "ItemEditorBase");
 }

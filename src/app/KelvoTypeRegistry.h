@@ -44,4 +44,6 @@ public:
     static void registerVisualItemTypes();
     // The range model the GUI widgets rest on.
     static void registerGuiTypes();
+    // The native base of the item editor.
+    static void registerEditorTypes();
 };

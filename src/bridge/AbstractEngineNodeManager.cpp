@@ -1,11 +1,13 @@
 #include "AbstractEngineNodeManager.h"
 
 #include "EngineWrapper.h"
+#include "ItemChangeForwarder.h"
 #include "engine/ClippingNode.h"
 
 #include <QQmlListReference>
 #include <QQuickItem>
 #include <private/qquickitem_p.h>
+#include <QTransform>
 #include <QVector3D>
 #include <QtDebug>
 
@@ -35,7 +37,21 @@ bool isRotationAboutZAxis(const QObject *transform)
 AbstractEngineNodeManager::AbstractEngineNodeManager(EngineWrapper &wrapper, QObject *parent)
     : QObject(parent)
     , wrapper(wrapper)
+    , changes(std::make_unique<ItemChangeForwarder>(*this))
 {
+}
+
+AbstractEngineNodeManager::~AbstractEngineNodeManager() = default;
+
+void AbstractEngineNodeManager::listenToItemChanges(QQuickItem *item, bool geometryToo)
+{
+    changes->mirror(item, geometryToo);
+}
+
+void AbstractEngineNodeManager::followNewAncestorsOpacity(QQuickItem *item)
+{
+    if (changes->followNewAncestors(item))
+        itemOpacityChanged(item);
 }
 
 engine::NodePtr AbstractEngineNodeManager::getNodeFromObject(QObject *item) const
@@ -58,8 +74,18 @@ QPointF AbstractEngineNodeManager::enginePositionForItem(const QQuickItem *item)
 {
     // An item that is neither turned nor scaled sits at its x and y: the common case needs no mapping.
     const QQuickItemPrivate *d = QQuickItemPrivate::get(item);
-    if (item->rotation() == 0 && item->scale() == 1 && d->transforms.isEmpty())
-        return {item->x(), -item->y()};
+    if (d->transforms.isEmpty()) {
+        const QPointF position = item->position();
+        if (d->rotation() == 0 && d->scale() == 1)
+            return {position.x(), -position.y()};
+        // Turned and scaled about its transform origin, as Qt Quick places it in its parent; bodies turn
+        // their items every step, and mapping through the window would cost two transforms and an inverse.
+        const QPointF origin = d->computeTransformOrigin();
+        QTransform turn;
+        turn.rotate(d->rotation());
+        const QPointF topLeft = position + origin + turn.map(-origin) * d->scale();
+        return {topLeft.x(), -topLeft.y()};
+    }
     // Includes the item's rotation and scale about its transform origin, so the node only has to turn
     // about its top-left corner.
     const QPointF topLeft = item->mapToItem(item->parentItem(), QPointF(0, 0));
@@ -68,11 +94,16 @@ QPointF AbstractEngineNodeManager::enginePositionForItem(const QQuickItem *item)
 
 int AbstractEngineNodeManager::zOrderForItem(const QObject *item)
 {
+    if (const auto *quickItem = qobject_cast<const QQuickItem *>(item))
+        return int(quickItem->z());
     return int(item->property("z").toReal());
 }
 
 qreal AbstractEngineNodeManager::calculateRotation(QObject *item)
 {
+    // Bodies turn their items every step: an item without transforms needs no lookup by name.
+    if (auto *quickItem = qobject_cast<QQuickItem *>(item); quickItem && QQuickItemPrivate::get(quickItem)->transforms.isEmpty())
+        return quickItem->rotation();
     qreal rotation = item->property("rotation").toReal();
     forEachTransform(item, [&rotation](QObject *transform) {
         if (isRotationAboutZAxis(transform))
@@ -83,6 +114,9 @@ qreal AbstractEngineNodeManager::calculateRotation(QObject *item)
 
 QPair<qreal, qreal> AbstractEngineNodeManager::calculateScaleData(QObject *item)
 {
+    // Every mirrored item asks once; most have no transforms to look through by name.
+    if (auto *quickItem = qobject_cast<QQuickItem *>(item); quickItem && QQuickItemPrivate::get(quickItem)->transforms.isEmpty())
+        return {quickItem->scale(), quickItem->scale()};
     const qreal scale = item->property("scale").isValid() ? item->property("scale").toReal() : 1.0;
     qreal sx = 1;
     qreal sy = 1;
@@ -153,8 +187,8 @@ void AbstractEngineNodeManager::insertNodeWithObjectAsKey(QObject *item, const e
 
 void AbstractEngineNodeManager::connectOpacityChangedSignals(QQuickItem *item)
 {
-    connect(item, &QQuickItem::opacityChanged, this, [this, item] { itemOpacityChanged(item); });
-    forwardAncestorOpacityChanges(item, Qt::AutoConnection);
+    if (item)
+        changes->followOpacity(item);
 }
 
 // A re-parented item asks again with Qt::UniqueConnection. New items must not: the check walks every
@@ -192,11 +226,8 @@ void AbstractEngineNodeManager::itemPositionChanged(QQuickItem *item)
 
 void AbstractEngineNodeManager::itemRotationChanged(QQuickItem *item)
 {
-    if (!existsNode(item)) {
+    if (!wrapper.updateItemRotation(item, calculateRotation(item)) && !existsNode(item))
         qWarning() << "the item sending the signal does not exist in the nodes list:" << item;
-        return;
-    }
-    wrapper.updateItemRotation(item, calculateRotation(item));
 }
 
 void AbstractEngineNodeManager::itemSizeChanged(QQuickItem *item)

@@ -6,7 +6,10 @@
 #include <QObject>
 #include <QPair>
 
+#include <memory>
+
 class EngineWrapper;
+class ItemChangeForwarder;
 class QQuickItem;
 
 // Base of the per-kind node managers: decides whether it mirrors an item, creates the item's engine
@@ -19,6 +22,7 @@ class AbstractEngineNodeManager : public QObject
     Q_OBJECT
 public:
     AbstractEngineNodeManager(EngineWrapper &wrapper, QObject *parent);
+    ~AbstractEngineNodeManager() override;
 
     virtual bool canCreateNodeFromItem(QObject *item) = 0;
     // Adds the new node to `parentNode`, or to the root layer when it is null, connects the item's
@@ -47,6 +51,12 @@ public:
     // An ancestor's opacity change reaches the item as its own opacityChanged().
     static void forwardAncestorOpacityChanges(QQuickItem *item, Qt::ConnectionType type);
 
+    // The item's changes reach the handlers below; its geometry and rotation only when `geometryToo`.
+    void listenToItemChanges(QQuickItem *item, bool geometryToo);
+    // After the item moved to other ancestors: their opacity changes reach it too, and its look follows
+    // its new effective opacity. Nothing happens when this manager does not follow the item's opacity.
+    void followNewAncestorsOpacity(QQuickItem *item);
+
     // What the item's change signals lead to; each is told the item that changed.
     virtual void itemSizeChanged(QQuickItem *item);
     virtual void itemVisibleChanged(QQuickItem *item);
@@ -67,6 +77,7 @@ protected:
     engine::NodePtr createBaseNodeAndAddToParent(QObject *item, engine::Node *parentNode);
     void applyTransformOriginToNode(QObject *item, engine::Node *node);
     void insertNodeWithObjectAsKey(QObject *item, const engine::NodePtr &node);
+    // The item's and its ancestors' opacity changes reach itemOpacityChanged() for the item.
     void connectOpacityChangedSignals(QQuickItem *item);
     // The item's opacity times its ancestors'.
     // Gives `drawn` the item's effective opacity and hides `base` while the item is all but transparent,
@@ -76,4 +87,7 @@ protected:
     engine::Layer *m_engineScene = nullptr;
     EngineWrapper &wrapper;
     QHash<QObject *, engine::NodePtr> nodeMap;
+
+private:
+    std::unique_ptr<ItemChangeForwarder> changes;
 };

@@ -5,6 +5,7 @@
 #include "SpriteBatchContainerItem.h"
 #include "SpriteImageItem.h"
 #include "SpriteItem.h"
+#include "SpriteSheetFrame.h"
 #include "engine/Animation.h"
 #include "engine/CallFunc.h"
 #include "engine/Director.h"
@@ -45,27 +46,6 @@ QStringList stringListProperty(const QObject *object, const char *name)
     if (value.metaType() == QMetaType::fromType<QJSValue>())
         value = value.value<QJSValue>().toVariant();
     return value.toStringList();
-}
-
-QRect rectFromMap(const QVariantMap &map)
-{
-    return QRect(map.value(QStringLiteral("x")).toInt(), map.value(QStringLiteral("y")).toInt(),
-                 map.value(QStringLiteral("w")).toInt(), map.value(QStringLiteral("h")).toInt());
-}
-
-bool isPlainRelativeName(const QString &name)
-{
-    if (QDir::isAbsolutePath(name) || name.contains(u':') || name.contains(u'\\'))
-        return false;
-    const QString clean = QDir::cleanPath(name);
-    return clean != QLatin1String("..") && !clean.startsWith(QLatin1String("../"));
-}
-
-// A sheet's picture must lie in the sheet's own directory or below it. The name is joined to the sheet's
-// URL, so it is checked as written and once its escapes are decoded ("%2e%2e/" climbs as well).
-bool isNameInsideSheetDirectory(const QString &name)
-{
-    return isPlainRelativeName(name) && isPlainRelativeName(QUrl::fromPercentEncoding(name.toUtf8()));
 }
 
 // A link below the sheet's directory may still lead out of it: what the picture's path resolves to
@@ -365,23 +345,9 @@ engine::SpriteFramePtr EngineAnimatedSpriteManager::createSpriteFrameFromFrameNa
                                       "spriteSheetSourceForJsonFile:"
                              << urlProperty(sequence, "spriteSheetSourceForJsonFile").toString();
     }
-    const QRect frame = rectFromMap(record.value(QStringLiteral("frame")).toMap());
-    const bool rotated = record.value(QStringLiteral("rotated")).toBool();
-    const bool trimmed = record.value(QStringLiteral("trimmed")).toBool();
-    const QRect spriteSource = rectFromMap(record.value(QStringLiteral("spriteSourceSize")).toMap());
-    const QVariantMap sourceSizeMap = record.value(QStringLiteral("sourceSize")).toMap();
-    const QSize sourceSize(sourceSizeMap.value(QStringLiteral("w")).toInt(), sourceSizeMap.value(QStringLiteral("h")).toInt());
-    QPoint offset;
-    if (trimmed) {
-        offset = QPoint(spriteSource.x() + spriteSource.width() / 2 - sourceSize.width() / 2,
-                        sourceSize.height() / 2 - spriteSource.height() / 2 - spriteSource.y());
-    }
-
-    // The sheet gives a rotated frame's size as shown; it lies on its side in the sheet.
-    const QRectF inSheet(frame.x(), frame.y(), rotated ? frame.height() : frame.width(),
-                         rotated ? frame.width() : frame.height());
-    engine::SpriteFramePtr spriteFrame = engine::SpriteFrame::create(batch->texture(), inSheet, rotated, QPointF(offset),
-                                                                     QSizeF(sourceSize));
+    const SpriteSheetFrame read = SpriteSheetFrame::fromRecord(record, frameName);
+    engine::SpriteFramePtr spriteFrame = engine::SpriteFrame::create(batch->texture(), read.inSheet, read.rotated,
+                                                                     read.offset, read.sourceSize);
     cache.addSpriteFrame(spriteFrame, key);
     return spriteFrame;
 }
@@ -415,7 +381,7 @@ void EngineAnimatedSpriteManager::updateModifiedSpriteSheetFilename(QObject *seq
     const QString imageName = sheet.value(QStringLiteral("meta")).toMap().value(QStringLiteral("image")).toString();
     if (imageName.isEmpty())
         return;
-    if (!isNameInsideSheetDirectory(imageName)) {
+    if (!SpriteSheetFrame::isNameInsideSheetDirectory(imageName)) {
         qWarning().noquote() << "WARNING: EngineAnimatedSpriteManager: the sheet image" << imageName << "of"
                              << sheetUrl.toString() << "is refused: it must lie in the directory of the sheet";
         return;

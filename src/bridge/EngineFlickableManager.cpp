@@ -49,9 +49,6 @@ engine::NodePtr EngineFlickableManager::createNodeFromItem(QObject *object, engi
     applyItemPropertiesToNode(object, base.get());
     applyTransformOriginToNode(object, base.get());
     wrapper.connectItemSignals(object, this);
-    // The flickable places its base node itself, never through the queue.
-    disconnect(item, &QQuickItem::xChanged, this, nullptr);
-    disconnect(item, &QQuickItem::yChanged, this, nullptr);
     auto *relay = new ItemSignalRelay(item, this);
     relay->connectSignal("contentXChanged()", [this, item] { itemContentXChanged(item); });
     relay->connectSignal("contentYChanged()", [this, item] { itemContentYChanged(item); });
@@ -60,12 +57,6 @@ engine::NodePtr EngineFlickableManager::createNodeFromItem(QObject *object, engi
     placeBaseNode(item);
     updateClipping(object);
 
-    const auto sizeChanged = [this, item] { itemFlickableSizeChanged(item); };
-    const auto positionChanged = [this, item] { itemFlickablePositionChanged(item); };
-    connect(item, &QQuickItem::widthChanged, this, sizeChanged);
-    connect(item, &QQuickItem::heightChanged, this, sizeChanged);
-    connect(item, &QQuickItem::xChanged, this, positionChanged);
-    connect(item, &QQuickItem::yChanged, this, positionChanged);
     connect(item, &QQuickItem::clipChanged, this, [this, item](bool clip) { itemClipChanged(item, clip); });
 
     clipping->setClippingEnabled(item->clip());
@@ -117,6 +108,12 @@ void EngineFlickableManager::itemFlickablePositionChanged(QQuickItem *item)
     updateClipping(item);
 }
 
+void EngineFlickableManager::itemPositionChanged(QQuickItem *item)
+{
+    // Not through the queue: the base node carries the content offset too.
+    itemFlickablePositionChanged(item);
+}
+
 void EngineFlickableManager::itemSizeChanged(QQuickItem *item)
 {
     const engine::NodePtr base = getNodeFromObject(item);
@@ -126,6 +123,7 @@ void EngineFlickableManager::itemSizeChanged(QQuickItem *item)
     base->setScaleX(scaleX);
     base->setScaleY(scaleY);
     placeBaseNode(item);
+    itemFlickableSizeChanged(item);
 }
 
 void EngineFlickableManager::itemClipChanged(QQuickItem *item, bool clip)

@@ -1,8 +1,10 @@
 #include "EngineNodeManager.h"
 
+#include "EngineFallbackManager.h"
 #include "EngineWrapper.h"
 
 #include <QQuickItem>
+#include <algorithm>
 
 EngineNodeManager::EngineNodeManager(EngineWrapper &wrapper, QObject *parent)
     : AbstractEngineNodeManager(wrapper, parent)
@@ -10,13 +12,31 @@ EngineNodeManager::EngineNodeManager(EngineWrapper &wrapper, QObject *parent)
                        QStringLiteral("SimpleImage"), QStringLiteral("SpriteImageItem"),
                        QStringLiteral("QQuickRectangle"), QStringLiteral("QQuickLoader"), QStringLiteral("QQuickText"),
                        QStringLiteral("ParticleSystem"), QStringLiteral("QQuickFlickable"),
-                       QStringLiteral("QQuickTextInput"), QStringLiteral("QQuickTextEdit")})
+                       QStringLiteral("QQuickTextInput"), QStringLiteral("QQuickTextEdit"),
+                       QStringLiteral("QQuickBorderImage"), QStringLiteral("QQuickAnimatedSprite"),
+                       QStringLiteral("QQuickSpriteSequence")})
 {
 }
 
 bool EngineNodeManager::canCreateNodeFromItem(QObject *item)
 {
-    return EngineWrapper::existsChildInheritingClassnameList(drawnClassNames, item);
+    return leadsToDrawing(item);
+}
+
+bool EngineNodeManager::leadsToDrawing(QObject *object) const
+{
+    for (const QString &name : drawnClassNames) {
+        if (object->inherits(name.toLatin1().constData()))
+            return true;
+    }
+    auto *item = qobject_cast<QQuickItem *>(object);
+    if (!item)
+        return false;
+    // What no manager draws natively, Qt Quick draws for the fallback.
+    if (EngineFallbackManager::hasContents(item) || EngineFallbackManager::hasLayerEnabled(item))
+        return true;
+    const QList<QQuickItem *> children = item->childItems();
+    return std::any_of(children.cbegin(), children.cend(), [this](QQuickItem *child) { return leadsToDrawing(child); });
 }
 
 engine::NodePtr EngineNodeManager::createNodeFromItem(QObject *item, engine::Node *parentNode)

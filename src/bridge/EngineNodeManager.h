@@ -18,6 +18,9 @@ public:
     void itemVisibleChanged(QQuickItem *item) override;
 
 private:
-    // Kinds that draw something; an item gets a node when it or an item below it is one of them.
+    // Whether the item or an item below it draws something.
+    bool leadsToDrawing(QObject *object) const;
+
+    // Kinds drawn natively; an item gets a node when it or an item below it is one of them or has contents.
     const QStringList drawnClassNames;
 };

@@ -1,14 +1,21 @@
 #include "EngineWrapper.h"
 
 #include "EngineAnimatedSpriteManager.h"
+#include "EngineAnimatedImageManager.h"
+#include "EngineBorderImageManager.h"
+#include "EngineFallbackManager.h"
 #include "EngineFlickableManager.h"
+#include "EngineNodeItem.h"
 #include "EngineNodeManager.h"
+#include "EngineQuickSpriteManager.h"
 #include "EngineRectangleManager.h"
 #include "EngineSpriteManager.h"
 #include "EngineTextManager.h"
 #include "InputEventSender.h"
+#include "TreeChangeListener.h"
 #include "engine/FrameProfiler.h"
 #include "ItemClipFollower.h"
+#include "ItemProjectionFollower.h"
 #include "bridge/EngineScene.h"
 #include "engine/Director.h"
 #include "frame/KelvoScheduler.h"
@@ -29,11 +36,17 @@
 EngineWrapper::EngineWrapper(QQuickView &view, QObject *parent)
     : QObject(parent)
     , view(view)
+    , treeChanges(std::make_unique<TreeChangeListener>(*this))
 {
     // The first manager that accepts an item wins, so the special kinds come before the generic one.
+    // The fallback asks the native managers itself, and takes any item with `layer.enabled`.
+    managers.append(new EngineFallbackManager(*this, this));
     managers.append(new EngineFlickableManager(*this, this));
     managers.append(new EngineRectangleManager(*this, this));
     managers.append(new EngineTextManager(*this, this));
+    managers.append(new EngineAnimatedImageManager(*this, this));
+    managers.append(new EngineBorderImageManager(*this, this));
+    managers.append(new EngineQuickSpriteManager(*this, this));
     managers.append(new EngineSpriteManager(*this, this));
     managers.append(new EngineAnimatedSpriteManager(*this, this));
     managers.append(new EngineNodeManager(*this, this));
@@ -51,7 +64,12 @@ EngineWrapper::EngineWrapper(QQuickView &view, QObject *parent)
     QCoreApplication::setAttribute(Qt::AA_SynthesizeMouseForUnhandledTouchEvents, false);
 }
 
-EngineWrapper::~EngineWrapper() = default;
+EngineWrapper::~EngineWrapper()
+{
+    // Items that outlive the wrapper must not report to it any more.
+    for (auto watched = watchedItems.cbegin(); watched != watchedItems.cend(); ++watched)
+        treeChanges->stopListening(watched.key());
+}
 
 void EngineWrapper::addNodeManager(AbstractEngineNodeManager *manager)
 {
@@ -102,11 +120,12 @@ void EngineWrapper::createEngineTreeFromQmlTree(QObject *object)
         watchUnmirroredSubtree(item);
         return;
     }
-    if (const engine::NodePtr node = nodes.value(item)) {
+    if (const engine::NodePtr node = nodeOf(item)) {
         moveNodeBelowMirroredParent(item, node);
     } else if (engine::NodePtr created = manager->createNodeFromItem(item, parentNodeFor(item))) {
         recordNode(item, created);
         ItemClipFollower::follow(item, created, manager);
+        ItemProjectionFollower::follow(item, created);
     }
     if (!nodes.contains(item))
         return;
@@ -132,7 +151,7 @@ AbstractEngineNodeManager *EngineWrapper::managerForItem(QObject *object) const
 
 void EngineWrapper::recordNode(QObject *item, const engine::NodePtr &node)
 {
-    nodes.insert(item, node);
+    nodes.insert(item, {node});
     itemsByNode.insert(node.get(), item);
 }
 
@@ -179,7 +198,7 @@ engine::Node *EngineWrapper::parentNodeFor(const QObject *object) const
     QQuickItem *parent = item ? mirroredParentOf(item) : nullptr;
     if (!parent)
         return nullptr;
-    const engine::NodePtr parentNode = nodes.value(parent);
+    const engine::NodePtr parentNode = nodeOf(parent);
     if (!parentNode) {
         qWarning() << "WARNING: no parentNode was found for this object, although the QML parent exists:" << object
                    << ", parentItem:" << parent
@@ -212,7 +231,7 @@ bool EngineWrapper::moveNodeBelowMirroredParent(QQuickItem *item, const engine::
     // A node item hangs its node in the tree itself, on its first frame.
     if (!top->parent() && !outOfTree)
         return false;
-    engine::Node *target = parent ? nodes.value(parent).get() : nullptr;
+    engine::Node *target = parent ? nodeOf(parent).get() : nullptr;
     if (!target)
         target = rootLayer;
     if (!target || (top->parent() == target && !outOfTree))
@@ -231,8 +250,14 @@ void EngineWrapper::followNewAncestorsOpacity(QQuickItem *item)
 {
     // The effective opacity of the item and of everything below it now comes from other ancestors.
     if (nodes.contains(item)) {
-        AbstractEngineNodeManager::forwardAncestorOpacityChanges(item, Qt::UniqueConnection);
-        Q_EMIT item->opacityChanged();
+        // Items that draw themselves hear of their ancestors' opacity as their own opacityChanged(),
+        // the managers through the listeners they entered in the ancestors.
+        if (qobject_cast<EngineNodeItem *>(item)) {
+            AbstractEngineNodeManager::forwardAncestorOpacityChanges(item, Qt::UniqueConnection);
+            Q_EMIT item->opacityChanged();
+        }
+        for (AbstractEngineNodeManager *manager : std::as_const(managers))
+            manager->followNewAncestorsOpacity(item);
     }
     const QList<QQuickItem *> children = item->childItems();
     for (QQuickItem *child : children)
@@ -249,14 +274,14 @@ void EngineWrapper::takeNodeOutOfTree(QQuickItem *item, const engine::NodePtr &n
 
 void EngineWrapper::restackChildNodesOf(QQuickItem *parent)
 {
-    const engine::NodePtr parentNode = nodes.value(parent);
+    const engine::NodePtr parentNode = nodeOf(parent);
     if (!parentNode)
         return;
     // Among equal z the engine draws in insertion order, Qt Quick in stacking order: a child that
     // was stacked below its older siblings must be drawn below them.
     const QList<QQuickItem *> children = mirroredChildrenOf(parent);
     for (QQuickItem *child : children) {
-        const engine::NodePtr node = nodes.value(child);
+        const engine::NodePtr node = nodeOf(child);
         if (!node)
             continue;
         engine::Node *top = attachmentNodeOf(node.get());
@@ -267,17 +292,10 @@ void EngineWrapper::restackChildNodesOf(QQuickItem *parent)
 
 bool EngineWrapper::startWatching(QQuickItem *item, int watch)
 {
-    auto entry = watchedItems.find(item);
-    if (entry == watchedItems.end()) {
-        entry = watchedItems.insert(item, 0);
-        connect(item, &QObject::destroyed, this, [this, item] {
-            watchedItems.remove(item);
-            notedChanges.remove(item);
-        });
-    }
-    if (entry.value() & watch)
+    int &watched = watchedItems[item];
+    if (watched & watch)
         return false;
-    entry.value() |= watch;
+    watched |= watch;
     return true;
 }
 
@@ -285,26 +303,42 @@ void EngineWrapper::watchChildrenOf(QQuickItem *watched, QQuickItem *reportedPar
 {
     if (!startWatching(watched, ChildrenWatched))
         return;
-    // Guarded from here: a content item may still report while its flickable is being destroyed.
-    connect(watched, &QQuickItem::childrenChanged, this, [this, parent = QPointer<QQuickItem>(reportedParent)] {
-        if (parent)
-            noteChange(parent, ChildrenWatched, parentsWithChangedChildren);
-    });
+    // Guarded: a content item may still report while its flickable is being destroyed.
+    if (watched != reportedParent)
+        childrenReportedFor.insert(watched, reportedParent);
+    treeChanges->listen(watched, QQuickItemPrivate::Children);
 }
 
 void EngineWrapper::watchMirroredItem(QQuickItem *item, bool childrenToo)
 {
-    if (startWatching(item, ParentWatched)) {
-        connect(item, &QQuickItem::parentChanged, this, [this, guarded = QPointer<QQuickItem>(item)] {
-            if (guarded)
-                noteChange(guarded, ParentWatched, itemsWithChangedParent);
-        });
-    }
+    if (startWatching(item, ParentWatched))
+        treeChanges->listen(item, QQuickItemPrivate::Parent);
     if (!childrenToo)
         return;
     watchChildrenOf(item, item);
     if (QQuickItem *content = contentItemOfFlickable(item))
         watchChildrenOf(content, item);
+}
+
+void EngineWrapper::watchedParentChanged(QQuickItem *item)
+{
+    noteChange(item, ParentWatched, itemsWithChangedParent);
+}
+
+void EngineWrapper::watchedChildrenChanged(QQuickItem *item)
+{
+    const auto reported = childrenReportedFor.constFind(item);
+    if (reported == childrenReportedFor.cend())
+        noteChange(item, ChildrenWatched, parentsWithChangedChildren);
+    else if (reported.value())
+        noteChange(reported.value(), ChildrenWatched, parentsWithChangedChildren);
+}
+
+void EngineWrapper::watchedItemDestroyed(QQuickItem *item)
+{
+    watchedItems.remove(item);
+    notedChanges.remove(item);
+    childrenReportedFor.remove(item);
 }
 
 void EngineWrapper::noteChange(QQuickItem *item, Watch kind, QList<QPointer<QQuickItem>> &pending)
@@ -343,7 +377,7 @@ void EngineWrapper::mirrorVisualTreeChanges()
 
 void EngineWrapper::followParentChange(QQuickItem *item)
 {
-    const engine::NodePtr node = nodes.value(item);
+    const engine::NodePtr node = nodeOf(item);
     if (!node)
         return;
     // Qt Quick draws an item without a parent item no longer; it may come back.
@@ -377,7 +411,7 @@ void EngineWrapper::mirrorNewChildrenOf(QQuickItem *parent)
     bool restackNeeded = false;
     const QList<QQuickItem *> children = mirroredChildrenOf(parent);
     for (QQuickItem *child : children) {
-        if (const engine::NodePtr node = nodes.value(child)) {
+        if (const engine::NodePtr node = nodeOf(child)) {
             const bool moved = moveNodeBelowMirroredParent(child, node);
             restackNeeded |= nodesAdded && !moved;
             nodesAdded |= moved;
@@ -440,7 +474,7 @@ void EngineWrapper::cullDelegatesOutsideItemViews()
 {
     itemViews.removeAll(nullptr);
     for (const QPointer<QQuickItem> &view : std::as_const(itemViews)) {
-        const engine::NodePtr viewNode = nodes.value(view);
+        const engine::NodePtr viewNode = nodeOf(view);
         const QQuickItem *content = contentItemOfFlickable(view);
         if (!viewNode || !content)
             continue;
@@ -448,7 +482,7 @@ void EngineWrapper::cullDelegatesOutsideItemViews()
         bool nodesAdded = false;
         const QList<QQuickItem *> children = content->childItems();
         for (QQuickItem *child : children) {
-            const engine::NodePtr node = nodes.value(child);
+            const engine::NodePtr node = nodeOf(child);
             if (!node || !isDelegateOf(view, child))
                 continue;
             engine::Node *top = attachmentNodeOf(node.get());
@@ -468,55 +502,51 @@ void EngineWrapper::cullDelegatesOutsideItemViews()
 
 void EngineWrapper::itemDestroyed(QObject *object)
 {
-    if (const engine::NodePtr node = nodes.take(object))
-        itemsByNode.remove(node.get());
+    const auto mirrored = nodes.constFind(object);
+    if (mirrored != nodes.cend()) {
+        modifiedItems.remove(static_cast<QQuickItem *>(object), mirrored->queueSlot);
+        itemsByNode.remove(mirrored->node.get());
+        nodes.erase(mirrored);
+    }
     itemsOutOfVisualTree.remove(object);
     culledDelegates.remove(object);
-    modifiedItems.remove(object);
 }
 
-ModificationData &EngineWrapper::modificationFor(QQuickItem *item, const engine::NodePtr &node)
+ModificationData *EngineWrapper::modificationFor(QQuickItem *item, bool *created)
 {
-    auto entry = modifiedItems.find(item);
-    if (entry == modifiedItems.end()) {
-        ModificationData data;
-        data.item = item;
-        data.node = node;
-        entry = modifiedItems.insert(item, data);
-    }
-    return entry.value();
+    // Called for every change of every moving item: one lookup, no allocation once the queue has grown.
+    const auto mirrored = nodes.find(item);
+    if (mirrored == nodes.end() || !mirrored->node)
+        return nullptr;
+    return &modifiedItems.entryFor(item, mirrored->node.get(), mirrored->queueSlot, created);
 }
 
 void EngineWrapper::updateItemPosition(QQuickItem *item)
 {
-    // Called for every x and y change: one lookup, and no copy of the node's shared pointer.
-    const auto node = nodes.constFind(item);
-    if (node == nodes.cend() || !node.value())
-        return;
-    modificationFor(item, node.value()).flags |= ModificationData::PositionChanged;
+    if (ModificationData *data = modificationFor(item))
+        data->flags |= ModificationData::PositionChanged;
 }
 
-void EngineWrapper::updateItemRotation(QQuickItem *item, qreal rotation)
+bool EngineWrapper::updateItemRotation(QQuickItem *item, qreal rotation)
 {
-    const engine::NodePtr node = nodes.value(item);
-    if (!node)
-        return;
-    ModificationData &data = modificationFor(item, node);
-    data.rotation = float(rotation);
-    data.flags |= ModificationData::RotationChanged;
+    ModificationData *data = modificationFor(item);
+    if (!data)
+        return false;
+    data->rotation = float(rotation);
+    data->flags |= ModificationData::RotationChanged;
+    return true;
 }
 
 void EngineWrapper::updateItemScaleX(QQuickItem *item, qreal scaleX)
 {
-    const engine::NodePtr node = nodes.value(item);
-    if (!node)
+    bool created = false;
+    ModificationData *data = modificationFor(item, &created);
+    if (!data)
         return;
-    const bool isNewEntry = !modifiedItems.contains(item);
-    ModificationData &data = modificationFor(item, node);
-    if (isNewEntry)
-        data.scaleY = float(node->scaleY());
-    data.scaleX = float(scaleX);
-    data.flags |= ModificationData::ScaleXChanged;
+    if (created)
+        data->scaleY = float(data->node->scaleY());
+    data->scaleX = float(scaleX);
+    data->flags |= ModificationData::ScaleXChanged;
 }
 
 void EngineWrapper::updateModifiedItemsForEngine(float dt)
@@ -551,27 +581,30 @@ void EngineWrapper::runScheduledUpdates(float dt)
 
 void EngineWrapper::applyModifiedItems()
 {
-    for (auto entry = modifiedItems.begin(); entry != modifiedItems.end();) {
-        ModificationData &data = entry.value();
+    const auto applyEntry = [](ModificationData &data) {
         if (data.flags & ModificationData::ScaleXChanged) {
             data.node->setScaleX(data.scaleX);
             data.node->setScaleY(data.scaleY);
         }
-        if (data.flags & (ModificationData::PositionChanged | ModificationData::RotationChanged)) {
-            data.node->setPosition(AbstractEngineNodeManager::enginePositionForItem(data.item));
-            if (data.flags & ModificationData::RotationChanged)
-                data.node->setRotation(data.rotation);
-            data.flags = ModificationData::AppliedLastFrame;
-            ++entry;
-        } else {
-            entry = modifiedItems.erase(entry);
-        }
-    }
+        if (!(data.flags & (ModificationData::PositionChanged | ModificationData::RotationChanged)))
+            return false;
+        data.node->setPosition(AbstractEngineNodeManager::enginePositionForItem(data.item));
+        if (data.flags & ModificationData::RotationChanged)
+            data.node->setRotation(data.rotation);
+        // An item that moved is likely to move again: its entry waits a frame before it goes.
+        data.flags = ModificationData::AppliedLastFrame;
+        return true;
+    };
+    const auto noteSlot = [this](QQuickItem *item, int slot) {
+        if (const auto mirrored = nodes.find(item); mirrored != nodes.end())
+            mirrored->queueSlot = slot;
+    };
+    modifiedItems.applyAll(applyEntry, noteSlot);
 }
 
 void EngineWrapper::updateItemPositionAndRotationImmediately(QQuickItem *item)
 {
-    const engine::NodePtr node = nodes.value(item);
+    const engine::NodePtr node = nodeOf(item);
     if (!node) {
         qWarning() << "WARNING: EngineWrapper: the item calling updateItemPositionAndRotationImmediately() does not "
                       "exist in the nodes list:"
@@ -623,35 +656,27 @@ bool EngineWrapper::reshape(const QSizeF &size)
 
 engine::NodePtr EngineWrapper::getNodeFromObject(QObject *item) const
 {
-    return nodes.value(item);
+    return nodeOf(item);
 }
 
 void EngineWrapper::setNodeFromObject(QQuickItem *item, const engine::NodePtr &node)
 {
-    if (!nodes.value(item))
+    if (!nodeOf(item))
         recordNode(item, node);
 }
 
 void EngineWrapper::connectItemSignals(QObject *object, AbstractEngineNodeManager *manager)
 {
-    // Each connection carries its item, so a signal reaches the manager in constant time however many
-    // items the manager mirrors. They go with the item or with the manager, whichever goes first.
-    connect(object, &QObject::destroyed, manager, &AbstractEngineNodeManager::itemDestroyed);
     auto *item = qobject_cast<QQuickItem *>(object);
-    if (!item)
+    if (!item) {
+        connect(object, &QObject::destroyed, manager, &AbstractEngineNodeManager::itemDestroyed);
         return;
-    if (!item->inherits("VisualItemPropertyObserver")) {
-        const auto positionChanged = [manager, item] { manager->itemPositionChanged(item); };
-        const auto sizeChanged = [manager, item] { manager->itemSizeChanged(item); };
-        connect(item, &QQuickItem::xChanged, manager, positionChanged);
-        connect(item, &QQuickItem::yChanged, manager, positionChanged);
-        connect(item, &QQuickItem::rotationChanged, manager, [manager, item] { manager->itemRotationChanged(item); });
-        connect(item, &QQuickItem::widthChanged, manager, sizeChanged);
-        connect(item, &QQuickItem::heightChanged, manager, sizeChanged);
     }
-    connect(item, &QQuickItem::childrenChanged, manager, [manager, item] { manager->itemChildrenChanged(item); });
+    // Most changes come through the manager's listener entered in the item; scale and z have no
+    // listener call, so they keep a connection, which carries its item and goes with the item or with
+    // the manager, whichever goes first.
+    manager->listenToItemChanges(item, !item->inherits("VisualItemPropertyObserver"));
     connect(item, &QQuickItem::scaleChanged, manager, [manager, item] { manager->itemScaleChanged(item); });
-    connect(item, &QQuickItem::visibleChanged, manager, [manager, item] { manager->itemVisibleChanged(item); });
     connect(item, &QQuickItem::zChanged, manager, [manager, item] { manager->itemZChanged(item); });
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ModificationData.h"
+#include "ModificationQueue.h"
 #include "engine/Node.h"
 #include "engine/TouchSet.h"
 
@@ -12,12 +12,15 @@
 #include <QSizeF>
 #include <QStringList>
 
+#include <memory>
+
 class AbstractEngineNodeManager;
 class EngineScene;
 class InputEventSender;
 class KelvoScheduler;
 class QQuickItem;
 class QQuickView;
+class TreeChangeListener;
 class QUrl;
 
 // Keeps the engine's node tree in step with the QML item tree: the first node manager that accepts an
@@ -78,7 +81,7 @@ public:
     void addNodeManager(AbstractEngineNodeManager *manager);
     KelvoScheduler *frameScheduler() const { return scheduler; }
     // The changes waiting for the next frame (inspection).
-    const QHash<QObject *, ModificationData> &modifiedItemsQueue() const { return modifiedItems; }
+    const ModificationQueue &modifiedItemsQueue() const { return modifiedItems; }
 
     // The engine's touches become Qt touch events for the view, every active finger in each; the first
     // finger of a gesture also drives the left mouse button, so mouse areas work with one finger.
@@ -106,7 +109,8 @@ public Q_SLOTS:
     void createEngineTreeFromQmlTree(QObject *object);
     void itemDestroyed(QObject *object);
     void updateItemPosition(QQuickItem *item);
-    void updateItemRotation(QQuickItem *item, qreal rotation);
+    // False when the item has no node.
+    bool updateItemRotation(QQuickItem *item, qreal rotation);
     void updateItemScaleX(QQuickItem *item, qreal scaleX);
     void updateItemPositionAndRotationImmediately(QQuickItem *item);
     void setKelvoContentScaleFactor(qreal factor);
@@ -137,23 +141,37 @@ private:
     enum Watch { ChildrenWatched = 1, ParentWatched = 2 };
     bool startWatching(QQuickItem *item, int watch);
     void noteChange(QQuickItem *item, Watch kind, QList<QPointer<QQuickItem>> &pending);
+    friend class TreeChangeListener;
+    void watchedParentChanged(QQuickItem *item);
+    void watchedChildrenChanged(QQuickItem *item);
+    void watchedItemDestroyed(QQuickItem *item);
     void mirrorVisualTreeChanges();
     void mirrorNewChildrenOf(QQuickItem *parent);
     void followParentChange(QQuickItem *item);
     // List and grid views keep delegates beyond their edges that Qt Quick does not draw.
     void cullDelegatesOutsideItemViews();
-    ModificationData &modificationFor(QQuickItem *item, const engine::NodePtr &node);
+    engine::NodePtr nodeOf(const QObject *item) const { return nodes.value(const_cast<QObject *>(item)).node; }
+    // The item's entry in the change queue; null when the item has no node.
+    ModificationData *modificationFor(QQuickItem *item, bool *created = nullptr);
     void publishFrameRate();
     void runScheduledUpdates(float dt);
     void applyModifiedItems();
     static void updateTransformsOfSubtree(engine::Node *node);
     void sendMousePressForTouch(const engine::Touch &touch);
 
-    QHash<QObject *, engine::NodePtr> nodes;
+    struct MirroredItem
+    {
+        engine::NodePtr node;
+        // Where the item's entry in the change queue was last put.
+        int queueSlot = -1;
+    };
+    QHash<QObject *, MirroredItem> nodes;
     QHash<const engine::Node *, QObject *> itemsByNode;
     // Mirrored items that left the visual tree: their nodes wait outside the engine's tree.
     QSet<QObject *> itemsOutOfVisualTree;
     QHash<QQuickItem *, int> watchedItems;
+    // Watched content items of flickables, whose children count as the flickable's.
+    QHash<QQuickItem *, QPointer<QQuickItem>> childrenReportedFor;
     // Visual tree changes seen since the last frame, and which kinds each item has noted.
     QList<QPointer<QQuickItem>> parentsWithChangedChildren;
     QList<QPointer<QQuickItem>> itemsWithChangedParent;
@@ -163,8 +181,9 @@ private:
     QList<AbstractEngineNodeManager *> managers;
     EngineScene *rootLayer = nullptr;
     QQuickView &view;
+    std::unique_ptr<TreeChangeListener> treeChanges;
     bool treeBuildingEnabled = false;
-    QHash<QObject *, ModificationData> modifiedItems;
+    ModificationQueue modifiedItems;
     KelvoScheduler *scheduler = nullptr;
     // Read through its "gamePaused" property.
     QPointer<QObject> system;

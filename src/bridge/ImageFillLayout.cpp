@@ -1,18 +1,11 @@
 #include "ImageFillLayout.h"
 
+#include "ImageTiles.h"
+
 #include <QRectF>
 #include <QtMath>
 
 namespace {
-
-// Where the first tile starts so that one tile is centred in a length.
-qreal firstTileStart(qreal length, qreal tile)
-{
-    qreal start = std::fmod((length - tile) / 2, tile);
-    if (start > 0)
-        start -= tile;
-    return start;
-}
 
 // How much of `spare` room goes before the picture: none, half or all of it.
 qreal leadingShare(qreal spare, Qt::Alignment alignment, Qt::Alignment start, Qt::Alignment end)
@@ -80,7 +73,7 @@ void ImageFillLayout::apply(engine::Sprite &sprite, const QSizeF &itemSize, int 
     case TileHorizontally: {
         const qreal tileScaleX = fillMode == TileVertically ? sx : 1;
         const qreal tileScaleY = fillMode == TileHorizontally ? sy : 1;
-        layOutTiles(sprite, itemSize, QSizeF(picture.width() * tileScaleX, picture.height() * tileScaleY));
+        layOutTiles(sprite, itemSize, QSizeF(picture.width() * tileScaleX, picture.height() * tileScaleY), alignment);
         break;
     }
     default:
@@ -90,54 +83,34 @@ void ImageFillLayout::apply(engine::Sprite &sprite, const QSizeF &itemSize, int 
     }
 }
 
-void ImageFillLayout::layOutTiles(engine::Sprite &sprite, const QSizeF &itemSize, const QSizeF &tileSize)
+void ImageFillLayout::layOutTiles(engine::Sprite &sprite, const QSizeF &itemSize, const QSizeF &tileSize,
+                                  Qt::Alignment alignment)
 {
-    if (tileSize.isEmpty() || itemSize.isEmpty()) {
-        sprite.setDrawable(false);
-        return;
-    }
-    // The sprite itself only spans the item; every visible piece of a tile is a sprite of its own.
+    // The sprite itself only spans the item; the tiles are one child that draws what is on screen.
     sprite.setDrawable(false);
+    if (tileSize.isEmpty() || itemSize.isEmpty())
+        return;
     sprite.setScale(1);
     sprite.setContentSize(itemSize);
-    const QSizeF picture(sprite.texture()->size());
-    const qreal toPictureX = picture.width() / tileSize.width();
-    const qreal toPictureY = picture.height() / tileSize.height();
-    const QRectF item(QPointF(), itemSize);
-    for (qreal y = firstTileStart(itemSize.height(), tileSize.height()); y < itemSize.height(); y += tileSize.height()) {
-        for (qreal x = firstTileStart(itemSize.width(), tileSize.width()); x < itemSize.width(); x += tileSize.width()) {
-            const QRectF tile(QPointF(x, y), tileSize);
-            const QRectF shown = tile.intersected(item);
-            if (shown.isEmpty())
-                continue;
-            const QRectF inPicture((shown.x() - x) * toPictureX, (shown.y() - y) * toPictureY,
-                                   shown.width() * toPictureX, shown.height() * toPictureY);
-            engine::SpritePtr piece = engine::Sprite::create(sprite.texture(), inPicture);
-            piece->setScaleX(1 / toPictureX);
-            piece->setScaleY(1 / toPictureY);
-            piece->setAnchorPoint(QPointF(0, 1));
-            // The parent's local origin is the item's bottom-left corner.
-            piece->setPosition(QPointF(shown.x(), itemSize.height() - shown.y()));
-            sprite.addChild(piece, 0, tileTag);
-        }
-    }
+    sprite.addChild(std::make_shared<ImageTiles>(sprite.texture(), itemSize, tileSize, alignment), 0, tileTag);
     copyLookToTiles(sprite);
+}
+
+ImageTiles *ImageFillLayout::tilesOf(const engine::Sprite &sprite)
+{
+    return dynamic_cast<ImageTiles *>(sprite.childByTag(tileTag).get());
 }
 
 void ImageFillLayout::copyLookToTiles(engine::Sprite &sprite)
 {
-    for (const engine::NodePtr &child : sprite.children()) {
-        auto *tile = child->tag() == tileTag ? dynamic_cast<engine::Sprite *>(child.get()) : nullptr;
-        if (!tile)
-            continue;
-        tile->setFlipX(sprite.isFlipX());
-        tile->setFlipY(sprite.isFlipY());
-        tile->setBlendFunc(sprite.blendFunc());
+    if (ImageTiles *tiles = tilesOf(sprite)) {
+        tiles->setFlipX(sprite.isFlipX());
+        tiles->setFlipY(sprite.isFlipY());
+        tiles->setBlendFunc(sprite.blendFunc());
     }
 }
 
 void ImageFillLayout::removeTiles(engine::Sprite &sprite)
 {
-    while (sprite.childByTag(tileTag))
-        sprite.removeChildByTag(tileTag);
+    sprite.removeChildByTag(tileTag);
 }

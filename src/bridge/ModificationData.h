@@ -4,7 +4,8 @@
 
 class QQuickItem;
 
-// One item's changes of a frame, waiting to be applied to its node.
+// One item's changes of a frame, waiting to be applied to its node. The node is kept alive by the
+// wrapper's record of the item, which also drops the entry when the item goes.
 struct ModificationData
 {
     enum Flag {
@@ -15,10 +16,10 @@ struct ModificationData
     };
 
     QQuickItem *item = nullptr;
+    engine::Node *node = nullptr;
     int flags = 0;
     float rotation = 0;
     float scaleX = 1;
     // The node's own vertical scale when the entry was made: a horizontal flip keeps it.
     float scaleY = 1;
-    engine::NodePtr node;
 };

@@ -90,14 +90,19 @@ QByteArray FileAccess::readAll(const QString &path, bool *ok, qint64 maxBytes)
         qWarning() << "FileAccess: cannot read file" << path << "larger than" << maxBytes << "bytes";
         return {};
     }
-    // Asked for the limit at once, QIODevice would set that much aside for every file it reads. A file
-    // that grew since it was opened, or that tells no size (as /proc does), is read on to the limit.
-    QByteArray bytes = file.read(size + 1);
-    if (bytes.size() > size)
-        bytes += file.read(maxBytes + 1 - bytes.size());
-    if (bytes.size() > maxBytes) {
-        qWarning() << "FileAccess: cannot read file" << path << "larger than" << maxBytes << "bytes";
-        return {};
+    // In pieces: reading up to the limit at once would allocate the whole limit for every small file.
+    constexpr qint64 pieceBytes = 64 * 1024;
+    QByteArray bytes;
+    bytes.reserve(qsizetype(size));
+    while (true) {
+        const QByteArray piece = file.read(qMin(pieceBytes, maxBytes + 1 - bytes.size()));
+        if (piece.isEmpty())
+            break;
+        bytes += piece;
+        if (bytes.size() > maxBytes) {
+            qWarning() << "FileAccess: cannot read file" << path << "larger than" << maxBytes << "bytes";
+            return {};
+        }
     }
     if (ok)
         *ok = true;

@@ -237,9 +237,23 @@ qreal Node::cancelledAncestorRotation() const
     return 0;
 }
 
+void Node::setProjection(const QTransform &nodeToParent)
+{
+    m_projection = std::make_unique<QTransform>(nodeToParent);
+    markTransformDirty();
+}
+
+void Node::clearProjection()
+{
+    m_projection.reset();
+    markTransformDirty();
+}
+
 // Local point q goes to: pivot - scale - rotate clockwise - place, with y up.
 QTransform Node::computeNodeToParentTransform(qreal rotation) const
 {
+    if (m_projection)
+        return *m_projection;
     // Most nodes never turn: no trigonometry for them.
     const qreal radians = rotation == 0 ? 0 : qDegreesToRadians(rotation);
     const qreal c = radians == 0 ? 1 : std::cos(radians);

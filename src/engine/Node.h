@@ -111,6 +111,13 @@ public:
     void clearCancelledRotation() { cancelRotationOf(nullptr); }
     Node *rotationCancelledAncestor() const { return m_cancelledRotationAncestor; }
 
+    // A whole node-to-parent transform, perspective included, that stands in for position, rotation
+    // and scales: what a turn about an axis in the plane of the screen projects to. Cleared, the node
+    // is placed by its position, rotation and scales again.
+    void setProjection(const QTransform &nodeToParent);
+    void clearProjection();
+    bool hasProjection() const { return m_projection != nullptr; }
+
     // Transforms, computed from the node's geometry when asked. updateTransform() makes the next
     // draw compute this node's world transform afresh.
     QTransform nodeToParentTransform() const;
@@ -204,6 +211,8 @@ private:
     QSizeF m_contentSize{0, 0}; // QSizeF() would be -1 x -1
     void *m_userData = nullptr;
     Node *m_cancelledRotationAncestor = nullptr;
+    // Only the rare projected node pays for a transform of its own.
+    std::unique_ptr<QTransform> m_projection;
     float m_vertexZ = 0;
     int m_tag = InvalidTag;
     Color3B m_color;

@@ -459,6 +459,11 @@ void Renderer::drawTriangles(Texture *texture, BlendFunc blend, const Vertex *ve
     m_triangles += usable / 3;
 }
 
+QRectF Renderer::visibleRect() const
+{
+    return d->clips.empty() ? QRectF(QPointF(), d->logicalSize) : d->clips.back().bounds;
+}
+
 void Renderer::pushClip(const QRectF &logicalRect)
 {
     if (!d->inFrame)

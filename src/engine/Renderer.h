@@ -66,6 +66,9 @@ public:
     // A simple polygon (convex or not, either winding), by the stencil.
     void pushClip(const QPolygonF &logicalPolygon);
     void popClip();
+    // The part of the window that drawing can reach now, in logical coordinates: the innermost clip's
+    // bounds, or the whole viewport. Lets a node skip what would be cut away anyway.
+    QRectF visibleRect() const;
 
     int drawCallsLastFrame() const { return m_lastDrawCalls; }
     int quadsLastFrame() const { return m_lastQuads; }

@@ -1,5 +1,6 @@
 #include "services/System.h"
 
+#include "services/ConfigurationText.h"
 #include "services/Json.h"
 #include "services/JsonWriter.h"
 #include "services/KelvoFileUtils.h"
@@ -13,6 +14,7 @@
 #include <QAnimationGroup>
 #include <QColor>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QMetaProperty>
@@ -68,6 +70,19 @@ bool isStandaloneDeclarativeAnimation(const QObject *object)
 QUuid deviceIdentifierNamespace()
 {
     return QUuid(QStringLiteral("{6f1d6a52-4c1b-4f4e-9a57-2f3f5d1c8e21}"));
+}
+
+// Whether writing `path` stays below `root` once links are followed: the deepest directory of the path that
+// exists already must lie there (a link inside `root` may lead anywhere), and the file must not be a link.
+bool writesInside(const QString &path, const QString &root)
+{
+    QString existing = QFileInfo(path).absolutePath();
+    while (!QFileInfo::exists(existing))
+        existing = QFileInfo(existing).absolutePath();
+    const QString real = QFileInfo(existing).canonicalFilePath();
+    const QString realRoot = QFileInfo(root).canonicalFilePath();
+    return !real.isEmpty() && !realRoot.isEmpty() && (real == realRoot || real.startsWith(realRoot + u'/'))
+           && !QFileInfo(path).isSymLink();
 }
 
 } // namespace
@@ -144,24 +159,7 @@ void System::readConfiguration()
     QByteArray text;
     if (!path.isEmpty() && file.open(QIODevice::ReadOnly))
         text = file.readAll();
-    if (text.trimmed().isEmpty()) {
-        qWarning("WARNING: cant find config.json file");
-        return;
-    }
-
-    bool success = false;
-    int errorPosition = -1;
-    const QVariant configuration = QtJson::Json::parse(QString::fromUtf8(text), &success, &errorPosition);
-    if (!success) {
-        qWarning("WARNING: config.json is not valid JSON (error at character %d), the default settings are used",
-                 errorPosition);
-        return;
-    }
-    if (configuration.typeId() != QMetaType::QVariantMap) {
-        qWarning("WARNING: config.json does not hold a JSON object, the default settings are used");
-        return;
-    }
-    m_configuration = configuration.toMap();
+    m_configuration = ConfigurationText::read(text);
 }
 
 void System::setLogOutputEnabled(bool enabled)
@@ -445,7 +443,7 @@ void System::captureScreenshot(const QString &fileName, qreal x, qreal y, qreal 
     const QDir documentsDirectory(documents);
     const QString relativeName = documentsDirectory.relativeFilePath(KelvoFileUtils::stripSchemeFromUrl(fileName));
     if (relativeName == QLatin1String("..") || relativeName.startsWith(QLatin1String("../"))
-        || QDir::isAbsolutePath(relativeName)) {
+        || QDir::isAbsolutePath(relativeName) || !writesInside(documents + relativeName, documents)) {
         qWarning().noquote() << "[WARNING] screenshot - the file" << fileName
                              << "would lie outside of the documents location, nothing is written";
         return;

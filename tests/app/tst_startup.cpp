@@ -3,6 +3,7 @@
 #include "app/KelvoEngineApp.h"
 #include "app/KelvoLauncher.h"
 #include "bridge/EngineScene.h"
+#include "services/ConfigurationText.h"
 #include "bridge/EngineWrapper.h"
 #include "engine/Director.h"
 #include "services/System.h"
@@ -448,7 +449,7 @@ void TestStartup::titleNamesNoFolderOutsideTheDataLocation()
 {
     QFETCH(QString, title);
     QFETCH(QString, folder);
-    QCOMPARE(KelvoApplication::folderNameForTitle(title), folder);
+    QCOMPARE(ConfigurationText::folderNameForTitle(title), folder);
 }
 
 QTEST_MAIN(TestStartup)

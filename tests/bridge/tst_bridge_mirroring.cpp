@@ -35,8 +35,11 @@ private Q_SLOTS:
 
     void movesWithinOneFrameCostOneUpdateAtFinalPosition();
     void queueEntryStaysOneFrameAfterPositionIsApplied();
+    void queueKeepsOneEntryPerItemAsOthersLeaveOrGo();
     void scaleOnlyEntryLeavesPositionAndRotationAlone();
     void rotationChangeTurnsNodeAboutTopLeftCorner();
+    void turnedAndScaledItemSitsWhereQtQuickDrawsIt_data();
+    void turnedAndScaledItemSitsWhereQtQuickDrawsIt();
     void pausedGameStillAppliesQueueButSkipsScheduler();
     void missingSystemIsReported();
     void missingGameWindowIsReportedEveryFrameThenFrameRateIsWritten();
@@ -217,6 +220,38 @@ void TestBridgeMirroring::queueEntryStaysOneFrameAfterPositionIsApplied()
     QVERIFY(!queue.contains(rect));
 }
 
+// Entries that leave the queue (an item at rest, an item deleted) make the later ones close up: each
+// item must still find its own entry, never a second one, and its node must follow its last move.
+void TestBridgeMirroring::queueKeepsOneEntryPerItemAsOthersLeaveOrGo()
+{
+    BridgeFixture fixture;
+    fixture.mirror("Item { Rectangle { objectName: \"a\" } Rectangle { objectName: \"b\" } "
+                   "Rectangle { objectName: \"c\" } Rectangle { objectName: \"d\" } }");
+    QQuickItem *a = fixture.item(QStringLiteral("a"));
+    QQuickItem *b = fixture.item(QStringLiteral("b"));
+    QQuickItem *c = fixture.item(QStringLiteral("c"));
+    QQuickItem *d = fixture.item(QStringLiteral("d"));
+    const auto &queue = fixture.wrapper->modifiedItemsQueue();
+    for (QQuickItem *item : {a, b, c, d})
+        item->setX(1);
+    fixture.frame();
+    delete a;
+    QCOMPARE(queue.size(), 3);
+    for (int step = 2; step <= 4; ++step) {
+        c->setX(step);
+        d->setPosition(QPointF(step, step));
+        fixture.frame(); // b rests: its entry goes after the first of these frames
+        c->setX(10 * step);
+        d->setY(10 * step);
+        QCOMPARE(queue.size(), 2);
+    }
+    QVERIFY(!queue.contains(b));
+    fixture.frame();
+    QCOMPARE(fixture.nodeOf(QStringLiteral("c"))->position(), QPointF(40, 0));
+    QCOMPARE(fixture.nodeOf(QStringLiteral("d"))->position(), QPointF(4, -40));
+    QCOMPARE(fixture.nodeOf(QStringLiteral("b"))->position(), QPointF(1, 0));
+}
+
 void TestBridgeMirroring::scaleOnlyEntryLeavesPositionAndRotationAlone()
 {
     BridgeFixture fixture;
@@ -233,6 +268,38 @@ void TestBridgeMirroring::scaleOnlyEntryLeavesPositionAndRotationAlone()
     QCOMPARE(node->position(), QPointF(-7, -7));
     QCOMPARE(node->rotation(), 12.0);
     QVERIFY(!fixture.wrapper->modifiedItemsQueue().contains(rect));
+}
+
+void TestBridgeMirroring::turnedAndScaledItemSitsWhereQtQuickDrawsIt_data()
+{
+    QTest::addColumn<int>("origin");
+    QTest::addColumn<qreal>("rotation");
+    QTest::addColumn<qreal>("scale");
+    QTest::newRow("top left, turned") << int(QQuickItem::TopLeft) << 30.0 << 1.0;
+    QTest::newRow("centre, a right angle") << int(QQuickItem::Center) << 90.0 << 1.0;
+    QTest::newRow("centre, scaled only") << int(QQuickItem::Center) << 0.0 << 0.5;
+    QTest::newRow("bottom right, turned back and scaled") << int(QQuickItem::BottomRight) << -45.0 << 2.0;
+    QTest::newRow("right, upside down and scaled") << int(QQuickItem::Right) << 180.0 << 1.5;
+    QTest::newRow("top, more than a turn") << int(QQuickItem::Top) << 400.0 << 0.75;
+}
+
+// The node turns about its top-left corner: that corner must be where Qt Quick puts the item's corner.
+void TestBridgeMirroring::turnedAndScaledItemSitsWhereQtQuickDrawsIt()
+{
+    QFETCH(int, origin);
+    QFETCH(qreal, rotation);
+    QFETCH(qreal, scale);
+    BridgeFixture fixture;
+    fixture.mirror("Item { Item { x: 7; y: 3; Rectangle { objectName: \"r\"; x: 20; y: 10; width: 60; height: 30 } } }");
+    QQuickItem *rect = fixture.item(QStringLiteral("r"));
+    rect->setTransformOrigin(QQuickItem::TransformOrigin(origin));
+    rect->setRotation(rotation);
+    rect->setScale(scale);
+    fixture.frame();
+    const QPointF expected = rect->mapToItem(rect->parentItem(), QPointF(0, 0));
+    const QPointF position = fixture.nodeOf(QStringLiteral("r"))->position();
+    QVERIFY2(qAbs(position.x() - expected.x()) < 1e-6 && qAbs(position.y() + expected.y()) < 1e-6,
+             qPrintable(QStringLiteral("(%1, %2) for (%3, %4)").arg(position.x()).arg(position.y()).arg(expected.x()).arg(-expected.y())));
 }
 
 void TestBridgeMirroring::rotationChangeTurnsNodeAboutTopLeftCorner()

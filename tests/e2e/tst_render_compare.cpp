@@ -3,8 +3,11 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
+#include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
+#include <QSignalSpy>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,14 +19,14 @@ const QSize windowSize(320, 240);
 // Per channel: blending and colour conversion may round differently.
 constexpr int colourTolerance = 6;
 
-QImage renderWithKelvo(const QString &document, QString *error)
+QImage renderWithKelvo(const QString &document, int frames, QString *error)
 {
     QTemporaryDir output;
     const QString screenshot = QDir(output.path()).filePath(QStringLiteral("kelvo.png"));
     QProcess process;
     process.start(QStringLiteral(KELVO_RUNNER_PATH),
                   {QStringLiteral("--headless"), QStringLiteral("--size"), QStringLiteral("320x240"),
-                   QStringLiteral("--frames"), QStringLiteral("1"), QStringLiteral("--screenshot"), screenshot,
+                   QStringLiteral("--frames"), QString::number(frames), QStringLiteral("--screenshot"), screenshot,
                    document});
     if (!process.waitForFinished(120000) || process.exitCode() != 0) {
         *error = QString::fromLocal8Bit(process.readAllStandardError());
@@ -32,15 +35,42 @@ QImage renderWithKelvo(const QString &document, QString *error)
     return QImage(screenshot).convertToFormat(QImage::Format_RGB32);
 }
 
-QImage renderWithQtQuick(const QString &document)
+// Qt Quick plays animations on the wall clock: the reference is put into the state that kelvo reaches
+// in game time. Each entry is "object.property=value" or "object.method(argument)", by objectName.
+bool applyState(QObject *root, const QStringList &state)
+{
+    static const QRegularExpression entry(QStringLiteral("^(\\w+)\\.(\\w+)(?:=(.*)|\\((.*)\\))$"));
+    for (const QString &line : state) {
+        const QRegularExpressionMatch match = entry.match(line);
+        QObject *object = match.hasMatch() ? root->findChild<QObject *>(match.captured(1)) : nullptr;
+        if (!object)
+            return false;
+        const QByteArray name = match.captured(2).toLatin1();
+        const bool done = match.capturedLength(3) > 0
+                              ? object->setProperty(name.constData(), match.captured(3))
+                              : QMetaObject::invokeMethod(object, name.constData(), Q_ARG(QString, match.captured(4)));
+        if (!done)
+            return false;
+    }
+    return true;
+}
+
+QImage renderWithQtQuick(const QString &document, int frames, const QStringList &state)
 {
     QQuickView view;
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.setSource(QUrl::fromLocalFile(document));
     view.resize(windowSize);
     view.show();
-    if (!QTest::qWaitForWindowExposed(&view))
+    if (!QTest::qWaitForWindowExposed(&view) || !applyState(view.rootObject(), state))
         return QImage();
+    // As many frames as kelvo steps: what paints on a later frame (a Canvas) has painted.
+    QSignalSpy swapped(&view, &QQuickWindow::frameSwapped);
+    for (int frame = 1; frame < frames; ++frame) {
+        view.update();
+        if (!swapped.wait(5000))
+            return QImage();
+    }
     return view.grabWindow().convertToFormat(QImage::Format_RGB32);
 }
 
@@ -92,9 +122,21 @@ private Q_SLOTS:
     void areasMatchQtQuick();
     void textMatchesQtQuick_data();
     void textMatchesQtQuick();
+    void drawnByQtQuickMatch_data();
+    void drawnByQtQuickMatch();
+    void itemsDrawnByQtQuickAreNamedOnce();
+    void animationsMatchQtQuickInGameTime_data();
+    void animationsMatchQtQuickInGameTime();
+    void samegameLooksLikeQtQuick();
 
 private:
-    bool renderBoth(const QString &document, QImage *reference, QImage *kelvo);
+    bool renderBoth(const QString &document, QImage *reference, QImage *kelvo, int frames = 1,
+                    const QStringList &referenceState = {});
+    void compareAreas(const QString &document, int spread, int frames);
+    void compareAreas(const QImage &reference, const QImage &kelvo, int spread);
+    // `smallestSide`: the reference's text box must be at least this large, so that a missing text fails.
+    void compareText(const QImage &reference, const QImage &kelvo, const QRect &region, const QColor &colour,
+                     int smallestSide = 11);
 };
 
 void TestRenderCompare::initTestCase()
@@ -103,15 +145,17 @@ void TestRenderCompare::initTestCase()
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
-bool TestRenderCompare::renderBoth(const QString &document, QImage *reference, QImage *kelvo)
+bool TestRenderCompare::renderBoth(const QString &document, QImage *reference, QImage *kelvo, int frames,
+                                   const QStringList &referenceState)
 {
-    *reference = renderWithQtQuick(document);
+    // A reference put into a state stands for the frames kelvo played: one frame draws it.
+    *reference = renderWithQtQuick(document, referenceState.isEmpty() ? frames : 1, referenceState);
     if (reference->size() != windowSize) {
         qWarning() << "Qt Quick rendered" << reference->size();
         return false;
     }
     QString error;
-    *kelvo = renderWithKelvo(document, &error);
+    *kelvo = renderWithKelvo(document, frames, &error);
     if (kelvo->size() != windowSize) {
         qWarning().noquote() << "kelvo failed:" << error;
         return false;
@@ -134,15 +178,27 @@ void TestRenderCompare::areasMatchQtQuick_data()
     QTest::newRow("borders") << QStringLiteral("border.qml") << 0;
     QTest::newRow("rounded corners") << QStringLiteral("radius.qml") << 8;
     QTest::newRow("image alignment") << QStringLiteral("imagealign.qml") << 0;
+    QTest::newRow("Flipable and turns about x and y") << QStringLiteral("flipable.qml") << 0;
+    QTest::newRow("tile alignment") << QStringLiteral("tilealign.qml") << 0;
+    QTest::newRow("border images") << QStringLiteral("borderimage.qml") << 0;
 }
 
 void TestRenderCompare::areasMatchQtQuick()
 {
     QFETCH(QString, document);
     QFETCH(int, spread);
-    QImage reference, kelvo;
-    QVERIFY(renderBoth(fixtures + document, &reference, &kelvo));
+    compareAreas(document, spread, 1);
+}
 
+void TestRenderCompare::compareAreas(const QString &document, int spread, int frames)
+{
+    QImage reference, kelvo;
+    QVERIFY(renderBoth(fixtures + document, &reference, &kelvo, frames));
+    compareAreas(reference, kelvo, spread);
+}
+
+void TestRenderCompare::compareAreas(const QImage &reference, const QImage &kelvo, int spread)
+{
     int compared = 0;
     QStringList mismatches;
     for (int y = 3; y < windowSize.height() - 3; y += 4) {
@@ -199,9 +255,15 @@ void TestRenderCompare::textMatchesQtQuick()
     QImage reference, kelvo;
     QVERIFY(renderBoth(fixtures + document, &reference, &kelvo));
 
+    compareText(reference, kelvo, region, colour);
+}
+
+void TestRenderCompare::compareText(const QImage &reference, const QImage &kelvo, const QRect &region, const QColor &colour,
+                                    int smallestSide)
+{
     const QRect expected = boxOfColour(reference, region, colour);
     const QRect actual = boxOfColour(kelvo, region, colour);
-    QVERIFY(expected.width() > 10 && expected.height() > 10);
+    QVERIFY(expected.width() >= smallestSide && expected.height() >= smallestSide);
     const auto near = [](int a, int b) { return qAbs(a - b) <= 3; };
     QVERIFY2(near(actual.left(), expected.left()) && near(actual.top(), expected.top())
                  && near(actual.right(), expected.right()) && near(actual.bottom(), expected.bottom()),
@@ -215,6 +277,109 @@ void TestRenderCompare::textMatchesQtQuick()
             colourFound = sameColour(kelvo.pixel(x, y), colour.rgb(), 16);
     }
     QVERIFY(colourFound);
+}
+
+// Items the engine has no drawing of its own for are rendered by Qt Quick into a picture the engine
+// draws in their place. A Canvas paints on the frame after it becomes available: two frames.
+void TestRenderCompare::drawnByQtQuickMatch_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<int>("spread");
+    QTest::newRow("Canvas") << QStringLiteral("canvas.qml") << 0;
+    QTest::newRow("Shape") << QStringLiteral("shape.qml") << 0;
+    QTest::newRow("layer with overlapping children") << QStringLiteral("layer.qml") << 0;
+}
+
+void TestRenderCompare::drawnByQtQuickMatch()
+{
+    QFETCH(QString, document);
+    QFETCH(int, spread);
+    compareAreas(document, spread, 2);
+}
+
+void TestRenderCompare::itemsDrawnByQtQuickAreNamedOnce()
+{
+    QTemporaryDir output;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral(KELVO_RUNNER_PATH),
+                  {QStringLiteral("--headless"), QStringLiteral("--verbose"), QStringLiteral("--size"),
+                   QStringLiteral("320x240"), QStringLiteral("--frames"), QStringLiteral("5"), QStringLiteral("--screenshot"),
+                   QDir(output.path()).filePath(QStringLiteral("shot.png")), fixtures + QStringLiteral("canvas.qml")});
+    QVERIFY(process.waitForFinished(120000));
+    QCOMPARE(process.exitCode(), 0);
+    const QStringList lines = QString::fromLocal8Bit(process.readAll()).split(QLatin1Char('\n'));
+    const QStringList named = lines.filter(QStringLiteral("drawn by Qt Quick into a texture"));
+    // Four boards, each named once with its type and the line it was declared on, whatever the frames.
+    QCOMPARE(named.size(), 4);
+    QCOMPARE(named.filter(QStringLiteral("Canvas")).size(), 4);
+    QCOMPARE(named.filter(QStringLiteral("canvas.qml:22")).size(), 1);
+    // The rectangles beside them are the engine's own.
+    QVERIFY(lines.filter(QStringLiteral("Rectangle")).filter(QStringLiteral("Qt Quick")).isEmpty());
+}
+
+// Headless frames are 1/60 s apart: 15 frames are 250 ms of game time, half way through a 100 ms frame.
+void TestRenderCompare::animationsMatchQtQuickInGameTime_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<QStringList>("referenceState");
+    QTest::newRow("AnimatedImage playing, slowed, paused, tiled")
+        << QStringLiteral("animatedimage.qml") << 15
+        << QStringList{QStringLiteral("playing.paused=true"), QStringLiteral("playing.currentFrame=2"),
+                       QStringLiteral("fast.paused=true"), QStringLiteral("fast.currentFrame=1"),
+                       QStringLiteral("tiled.paused=true"), QStringLiteral("tiled.currentFrame=2")};
+    QTest::newRow("AnimatedImage before its first frame change")
+        << QStringLiteral("animatedimage.qml") << 3
+        << QStringList{QStringLiteral("playing.paused=true"), QStringLiteral("playing.currentFrame=0"),
+                       QStringLiteral("fast.paused=true"), QStringLiteral("fast.currentFrame=0"),
+                       QStringLiteral("tiled.paused=true"), QStringLiteral("tiled.currentFrame=0")};
+    QTest::newRow("AnimatedSprite rows, loops, stopped")
+        << QStringLiteral("animatedsprite.qml") << 15
+        << QStringList{QStringLiteral("playing.paused=true"), QStringLiteral("playing.currentFrame=2"),
+                       QStringLiteral("once.running=false"), QStringLiteral("once.currentFrame=1")};
+    QTest::newRow("SpriteSequence transitions and goal")
+        << QStringLiteral("spritesequence.qml") << 15
+        << QStringList{QStringLiteral("cycle.jumpTo(blue)"), QStringLiteral("seeking.jumpTo(yellow)")};
+}
+
+void TestRenderCompare::animationsMatchQtQuickInGameTime()
+{
+    QFETCH(QString, document);
+    QFETCH(int, frames);
+    QFETCH(QStringList, referenceState);
+    QImage reference, kelvo;
+    QVERIFY(renderBoth(fixtures + document, &reference, &kelvo, frames, referenceState));
+    compareAreas(reference, kelvo, 0);
+}
+
+// A small game in the tutorial's style: background, board, message box, a rounded gradient button, a
+// nine-part picture button, a score. Kelvo games run with the runner's application font (14 px), so
+// the reference lays its text out with the same.
+void TestRenderCompare::samegameLooksLikeQtQuick()
+{
+    const QFont defaultFont = QGuiApplication::font();
+    QFont runnerFont = defaultFont;
+    runnerFont.setPixelSize(14);
+    QGuiApplication::setFont(runnerFont);
+    QImage reference, kelvo;
+    const bool rendered = renderBoth(fixtures + QStringLiteral("samegame.qml"), &reference, &kelvo);
+    QGuiApplication::setFont(defaultFont);
+    QVERIFY(rendered);
+
+    compareAreas(reference, kelvo, 0);
+    const QRect toolBar(0, 204, 320, 36);
+    const std::pair<QRect, QColor> labels[] = {
+        {toolBar.adjusted(0, 0, -220, 0), QColor(0x00, 0x00, 0x80)},  // the gradient button
+        {toolBar.adjusted(100, 0, -150, 0), QColor(0x80, 0x00, 0x00)}, // the picture button
+        {toolBar.adjusted(200, 0, 0, 0), QColor(Qt::black)},           // the score
+    };
+    for (const auto &[region, colour] : labels) {
+        if (QTest::currentTestFailed())
+            return;
+        // Labels at the default size are about as tall as a capital letter.
+        compareText(reference, kelvo, region, colour, 8);
+    }
 }
 
 QTEST_MAIN(TestRenderCompare)

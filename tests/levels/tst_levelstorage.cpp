@@ -238,7 +238,7 @@ void LevelStorageTest::hostileServerRecordsChangeNothingReserved_data()
         << QByteArray(R"({"id": 41, "name": "hill", "levelId": 41, "levelName": "hill", "storageLocation": "userGenerated", "data": null, "difficulty": "hard"})")
         << QStringList{QStringLiteral("customData")};
     QTest::newRow("reserved keys in the custom metadata")
-        << QByteArray(R"({"id": 42, "name": "mine", "data": "{\"customLevelMetaData\": {\"levelId\": 1, \"levelName\": \"yours\", \"storageLocation\": \"authorGenerated\"}}"})")
+        << QByteArray(R"({"id": 42, "name": "mine", "data": "{\"customLevelMetaData\": {\"levelId\": 1, \"levelName\": \"yours\", \"storageLocation\": \"authorGenerated\", \"publishedLevelId\": 7}}"})")
         << QByteArray(R"({"id": 42, "name": "mine", "levelId": 42, "levelName": "mine", "storageLocation": "userGenerated", "data": null})")
         << QStringList{};
     QTest::newRow("a foreign document to run")
@@ -305,15 +305,16 @@ void LevelStorageTest::communityContainerRoutesToTheEditor()
         "LevelStorageWebContainer {\n"
         "  property var sent: []\n"
         "  levelEditorItem: QtObject {\n"
-        "    function unpublishLevel(level) { sent.push(\"unpublish \" + level.publishedLevelId) }\n"
+        "    function unpublishLevel(level) { sent.push(\"unpublish \" + level.levelId + \" of \" + level.user.id) }\n"
         "    function loadLastCommunityLevelRequest() { sent.push(\"reload\") }\n"
         "  }\n"
         "}");
     QVERIFY(container);
     StorageFixture::evaluate(container.get(), QStringLiteral(
-        "parseLevels([{id: 41, name: \"a\", data: \"{}\"}]); removeLevel(41); removeLevel(undefined); loadAllLevels();"
+        "parseLevels([{id: 41, name: \"a\", data: \"{}\", user: {id: 5}}]); removeLevel(41); removeLevel(40); removeLevel(undefined);"
+        " loadAllLevels();"
         " getLevel(41).levelMetaData.levelName = \"changed\""));
-    QCOMPARE(jsonOf(container.get(), QStringLiteral("sent")).toArray(), (QJsonArray{"unpublish 41", "reload"}));
+    QCOMPARE(jsonOf(container.get(), QStringLiteral("sent")).toArray(), (QJsonArray{"unpublish 41 of 5", "reload"}));
     QCOMPARE(jsonOf(container.get(), QStringLiteral("getLevel(41).levelMetaData.levelName")).toString(), QStringLiteral("a"));
     QCOMPARE(jsonOf(container.get(), QStringLiteral("getLevel(40) === undefined && currentActiveLevel === undefined")).toBool(), true);
 }

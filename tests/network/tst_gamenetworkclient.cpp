@@ -25,6 +25,8 @@ private Q_SLOTS:
     void offlineQueueSurvivesARestartOfTheGame();
     void faults_data();
     void faults();
+    void answersOfAnotherShapeFinishTheRequest_data();
+    void answersOfAnotherShapeFinishTheRequest();
     void plainHttpOnlyForLoopback_data();
     void plainHttpOnlyForLoopback();
     void userNames_data();
@@ -289,6 +291,52 @@ void TestGameNetworkClient::faults()
     QVERIFY(answered - answeredBefore <= 6);
     QTest::qWait(100);
     QCOMPARE(value(network.get(), "api.requestCounter").toInt(), answered);
+}
+
+void TestGameNetworkClient::answersOfAnotherShapeFinishTheRequest_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("answer"); // as decrypted
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("login answered with null") << "login" << "null" << "could not be decrypted or parsed";
+    QTest::newRow("score answered with a list") << "submit_score" << "[1, 2]" << "could not be decrypted or parsed";
+    QTest::newRow("login answered without data") << "login" << R"({"status": "success"})" << "the answer to login carries no data";
+    QTest::newRow("user update with text for data") << "update_user" << R"({"status": "success", "data": "x"})"
+                                                    << "the answer to update_user carries no data";
+    QTest::newRow("challenges that are no list") << "get_user_challenges"
+                                                 << R"({"status": "success", "data": {"challenges": "abc"}})" << "";
+    QTest::newRow("a challenge that is null") << "get_user_challenges"
+                                              << R"({"status": "success", "data": {"challenges": [null, {"challenger_score": 4}]}})" << "";
+}
+
+// Answers the service never gives, as a forged or broken one could be: each is refused or read as far as it goes,
+// and the request finishes (a script error would leave it in flight and stall the queue) with the player unchanged.
+void TestGameNetworkClient::answersOfAnotherShapeFinishTheRequest()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, answer);
+    QFETCH(QString, message);
+
+    GameNetworkFixture fixture(QStringLiteral("device-shapes"));
+    std::unique_ptr<QObject> network = startNetwork(fixture);
+    QTRY_VERIFY_WITH_TIMEOUT(value(network.get(), "userInitiallyInSync && !waitingForResponse").toBool(), answerTimeoutMs);
+    const int userId = value(network.get(), "user.userId").toInt();
+    const int answered = value(network.get(), "api.requestCounter").toInt();
+
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("Error|threw")));
+    if (!message.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(message)));
+    const QString quoted = QString::fromUtf8(QJsonDocument(QJsonArray{answer}).toJson(QJsonDocument::Compact));
+    const QString script = QStringLiteral("(function() { var request = { action: \"%1\", filter: \"as_challenged\", state: \"pending\" };"
+                                          " api.currentlySendingRequest = request;"
+                                          " try { api.serverResultCallback(api.encrypt(%2[0]), request); }"
+                                          " catch (error) { return \"threw \" + error; }"
+                                          " return api.currentlySendingRequest === undefined ? \"finished\" : \"in flight\"; })()")
+                               .arg(action, quoted);
+    QCOMPARE(GameNetworkFixture::evaluate(network.get(), script).toString(), QStringLiteral("finished"));
+    QCOMPARE(value(network.get(), "api.requestCounter").toInt(), answered + 1);
+    QCOMPARE(value(network.get(), "user.userId").toInt(), userId);
 }
 
 void TestGameNetworkClient::plainHttpOnlyForLoopback_data()

@@ -1,6 +1,8 @@
 #include "SpritesFixture.h"
 
 #include "bridge/AbstractEngineNodeManager.h"
+#include "bridge/ImageFillLayout.h"
+#include "bridge/ImageTiles.h"
 #include "bridge/SimpleImage.h"
 #include "bridge/SpriteImageItem.h"
 #include "bridge/SpriteItem.h"
@@ -26,12 +28,26 @@ QRectF rounded(const QRectF &rect)
                   qRound(rect.height() * 100) / 100.0);
 }
 
-QList<engine::Sprite *> tilesOf(const engine::Sprite &sprite)
+struct ShownTile
 {
-    QList<engine::Sprite *> tiles;
-    for (const engine::NodePtr &child : sprite.children()) {
-        if (auto *tile = dynamic_cast<engine::Sprite *>(child.get()))
-            tiles << tile;
+    QRectF shown; // in the item, y down
+    QRectF textureRect;
+};
+
+// Every tile a tiled sprite draws over its whole item, placed through the tile node's transform.
+QList<ShownTile> tilesOf(const engine::Sprite &sprite, const engine::Node &base)
+{
+    QList<ShownTile> tiles;
+    const ImageTiles *grid = ImageFillLayout::tilesOf(sprite);
+    if (!grid)
+        return tiles;
+    const qreal height = grid->contentSize().height();
+    const QTransform toBase = grid->nodeToWorldTransform() * base.worldToNodeTransform();
+    for (const ImageTiles::Piece &piece : grid->pieces(QRectF(QPointF(), grid->contentSize()))) {
+        const QRectF inNode(piece.inItem.left(), height - piece.inItem.bottom(), piece.inItem.width(),
+                            piece.inItem.height());
+        const QRectF inBase = toBase.mapRect(inNode);
+        tiles << ShownTile{QRectF(inBase.left(), -inBase.bottom(), inBase.width(), inBase.height()), piece.inPicture};
     }
     return tiles;
 }
@@ -200,20 +216,20 @@ void TestSpritesImage::spriteIsLaidOutByFillMode()
     engine::Sprite *sprite = SpritesFixture::spriteOf(base);
     QVERIFY(sprite);
 
-    const QList<engine::Sprite *> pieces = tilesOf(*sprite);
+    const QList<ShownTile> pieces = tilesOf(*sprite, *base);
     QCOMPARE(pieces.size(), tiles);
-    const engine::Sprite *checked = sprite;
-    if (tiles > 0) {
-        QVERIFY(!sprite->isDrawable());
-        checked = nullptr;
-        for (const engine::Sprite *piece : pieces) {
-            if (rounded(shownRect(*piece, *base)).topLeft() == QPointF(0, 0))
-                checked = piece;
-        }
-        QVERIFY(checked);
+    if (tiles == 0) {
+        QCOMPARE(rounded(shownRect(*sprite, *base)), shown);
+        QCOMPARE(rounded(sprite->textureRect()), textureRect);
+        return;
     }
-    QCOMPARE(rounded(shownRect(*checked, *base)), shown);
-    QCOMPARE(rounded(checked->textureRect()), textureRect);
+    QVERIFY(!sprite->isDrawable());
+    const auto topLeft = std::find_if(pieces.cbegin(), pieces.cend(), [](const ShownTile &piece) {
+        return rounded(piece.shown).topLeft() == QPointF(0, 0);
+    });
+    QVERIFY(topLeft != pieces.cend());
+    QCOMPARE(rounded(topLeft->shown), shown);
+    QCOMPARE(rounded(topLeft->textureRect), textureRect);
 }
 
 void TestSpritesImage::opacityRule_data()

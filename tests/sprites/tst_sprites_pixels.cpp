@@ -1,5 +1,6 @@
 #include "SpritesFixture.h"
 
+#include "bridge/ImageTiles.h"
 #include "engine/Director.h"
 #include "engine/RenderTexture.h"
 #include "engine/Renderer.h"
@@ -8,6 +9,7 @@
 #include <QOpenGLContext>
 #include <QPainter>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -74,6 +76,9 @@ private Q_SLOTS:
 
     void imagesAreDrawnByFillMode_data();
     void imagesAreDrawnByFillMode();
+    void hugeTiledImagesDrawOnlyTheTilesOnScreen_data();
+    void hugeTiledImagesDrawOnlyTheTilesOnScreen();
+    void tilesSeenFromAfarStopAtALimit();
     void turnedAndTrimmedSheetFramesLookLikeTheirPictures();
     void sequencesOfOneSheetAreOneDrawCallInStackingOrder();
 
@@ -155,6 +160,70 @@ void TestSpritesPixels::imagesAreDrawnByFillMode()
     const QImage image = draw(fixture);
     QVERIFY(!image.isNull());
     QVERIFY2(near(image.pixelColor(point), color), qPrintable(image.pixelColor(point).name()));
+}
+
+void TestSpritesPixels::hugeTiledImagesDrawOnlyTheTilesOnScreen_data()
+{
+    QTest::addColumn<QPoint>("itemAt");
+    QTest::addColumn<QPoint>("movedTo");
+    // The item is a million pixels wide and high; the window 200 x 100.
+    QTest::newRow("window inside the item") << QPoint(-500001, -499999) << QPoint(-123457, -876543);
+    QTest::newRow("item's top-left corner in the window") << QPoint(30, 20) << QPoint(-999950, -999970);
+}
+
+void TestSpritesPixels::hugeTiledImagesDrawOnlyTheTilesOnScreen()
+{
+    QFETCH(QPoint, itemAt);
+    QFETCH(QPoint, movedTo);
+    const QSize tile(4, 4);
+    const qreal side = 1e6;
+    const QImage picture = distinctPicture(tile);
+    SpritesFixture fixture;
+    const QUrl url = fixture.writePicture(QStringLiteral("small.png"), picture);
+    fixture.mirrorWith("Item { width: 200; height: 100\n Image { objectName: \"image\"; width: 1000000; height: 1000000;"
+                       " fillMode: Image.Tile; source: \"{picture}\" } }",
+                       {{"picture", url}});
+    QQuickItem *item = fixture.item(QStringLiteral("image"));
+    // One tile is centred in the item: the tile grid starts half a tile's remainder before its edge.
+    const QPoint gridStart(int(std::fmod((side - tile.width()) / 2, tile.width())) - tile.width(),
+                           int(std::fmod((side - tile.height()) / 2, tile.height())) - tile.height());
+    for (const QPoint at : {itemAt, movedTo}) {
+        item->setPosition(at);
+        fixture.step(1);
+        const QImage image = draw(fixture);
+        QVERIFY(!image.isNull());
+        // What the window shows, and a tile more on each side.
+        QVERIFY2(renderer->quadsLastFrame() <= (200 / tile.width() + 2) * (100 / tile.height() + 2),
+                 qPrintable(QString::number(renderer->quadsLastFrame())));
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QPoint inItem = QPoint(x, y) - at;
+                const bool covered = inItem.x() >= 0 && inItem.y() >= 0 && inItem.x() < side && inItem.y() < side;
+                const QPoint inTile(((inItem.x() - gridStart.x()) % tile.width() + tile.width()) % tile.width(),
+                                    ((inItem.y() - gridStart.y()) % tile.height() + tile.height()) % tile.height());
+                const QColor expected = covered ? picture.pixelColor(inTile) : QColor(Qt::black);
+                QVERIFY2(near(image.pixelColor(x, y), expected),
+                         qPrintable(QStringLiteral("(%1, %2) with the item at %3, %4 is %5, expected %6")
+                                        .arg(x).arg(y).arg(at.x()).arg(at.y())
+                                        .arg(image.pixelColor(x, y).name(), expected.name())));
+            }
+        }
+    }
+}
+
+void TestSpritesPixels::tilesSeenFromAfarStopAtALimit()
+{
+    // Scaled down, the whole million-pixel item fits the window with some 6e10 tiles of one pixel.
+    SpritesFixture fixture;
+    const QUrl url = fixture.writePicture(QStringLiteral("dot.png"), distinctPicture(QSize(1, 1)));
+    fixture.mirrorWith("Item { width: 200; height: 100\n Image { width: 1000000; height: 1000000; scale: 0.0001;"
+                       " transformOrigin: Item.TopLeft; fillMode: Image.Tile; source: \"{picture}\" } }",
+                       {{"picture", url}});
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Image: a tiled picture needs more than \\d+ tiles")));
+    QVERIFY(!draw(fixture).isNull());
+    QCOMPARE(renderer->quadsLastFrame(), ImageTiles::maxTilesPerFrame);
+    // Told once, not every frame.
+    QVERIFY(!draw(fixture).isNull());
 }
 
 void TestSpritesPixels::turnedAndTrimmedSheetFramesLookLikeTheirPictures()

@@ -1,9 +1,11 @@
 #include "SpritesFixture.h"
 
 #include "bridge/EngineAnimatedSpriteManager.h"
+#include "bridge/SpriteSheetFrame.h"
 #include "engine/Animate.h"
 #include "engine/Animation.h"
 #include "engine/Director.h"
+#include "services/Json.h"
 
 #include <QDir>
 #include <QFile>
@@ -102,6 +104,8 @@ private Q_SLOTS:
     void jsonFramesCarryRotationTrimAndOffset();
     void stripFramesAreConsecutiveRectangles();
     void hugeStripNumbersStayInRange();
+    void sheetFrameNumbersOutOfRangeReadAsZero_data();
+    void sheetFrameNumbersOutOfRangeReadAsZero();
     void sheetFormatSelectsTheTextureFormat_data();
     void sheetFormatSelectsTheTextureFormat();
     void missingFrameNameIsReported();
@@ -229,6 +233,45 @@ void TestSpritesSheets::hugeStripNumbersStayInRange()
     const auto &frames = animate->animation()->frames();
     QCOMPARE(int(frames.size()), 4096);
     QCOMPARE(frames.back()->rect().left(), 2000000000.0 + 4095.0 * 2000000000.0);
+}
+
+void TestSpritesSheets::sheetFrameNumbersOutOfRangeReadAsZero_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<QRectF>("inSheet");
+    QTest::addColumn<QPointF>("offset");
+    QTest::addColumn<QSizeF>("sourceSize");
+    QTest::addColumn<int>("warnings");
+
+    QTest::newRow("plain trimmed frame") << QByteArray(R"({"frame": {"x": 4, "y": 2, "w": 10, "h": 6}, "trimmed": true,
+        "spriteSourceSize": {"x": 2, "y": 4, "w": 10, "h": 6}, "sourceSize": {"w": 16, "h": 16}})")
+                                         << QRectF(4, 2, 10, 6) << QPointF(-1, 1) << QSizeF(16, 16) << 0;
+    // Each of these overflowed int arithmetic on the frame's corners and its offset.
+    QTest::newRow("largest int position and size") << QByteArray(R"({"frame": {"x": 2147483647, "y": 0, "w": 2147483647, "h": 6}})")
+                                                   << QRectF(0, 0, 0, 6) << QPointF() << QSizeF(0, 0) << 2;
+    QTest::newRow("trimmed with huge source numbers") << QByteArray(R"({"frame": {"x": 0, "y": 0, "w": 4, "h": 4}, "trimmed": true,
+        "spriteSourceSize": {"x": 2147483000, "y": -2147483000, "w": 2000000000, "h": 4}, "sourceSize": {"w": -2147483648, "h": 4}})")
+                                                      << QRectF(0, 0, 4, 4) << QPointF(0, 0) << QSizeF(0, 4) << 4;
+    QTest::newRow("numbers beyond int") << QByteArray(R"({"frame": {"x": 1e300, "y": -1e20, "w": 4, "h": 4}})")
+                                        << QRectF(0, 0, 4, 4) << QPointF() << QSizeF(0, 0) << 2;
+    QTest::newRow("text where a number belongs") << QByteArray(R"({"frame": {"x": "left", "y": 0, "w": 4, "h": [1]}})")
+                                                 << QRectF(0, 0, 4, 0) << QPointF() << QSizeF(0, 0) << 2;
+}
+
+void TestSpritesSheets::sheetFrameNumbersOutOfRangeReadAsZero()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(QRectF, inSheet);
+    QFETCH(QPointF, offset);
+    QFETCH(QSizeF, sourceSize);
+    QFETCH(int, warnings);
+    for (int i = 0; i < warnings; ++i)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^WARNING: sprite sheet frame hero.png has .*0 is used")));
+    const SpriteSheetFrame frame
+        = SpriteSheetFrame::fromRecord(QtJson::Json::parse(QString::fromUtf8(record)).toMap(), QStringLiteral("hero.png"));
+    QCOMPARE(frame.inSheet, inSheet);
+    QCOMPARE(frame.offset, offset);
+    QCOMPARE(frame.sourceSize, sourceSize);
 }
 
 void TestSpritesSheets::sheetFormatSelectsTheTextureFormat_data()

@@ -212,6 +212,9 @@ function serverResultCallback(answer, request) {
             } catch (e) {
                 response = undefined;
             }
+            // Every answer of the service is an object; "null", a number or a list is no answer at all.
+            if (response === null || typeof response !== "object" || Array.isArray(response))
+                response = undefined;
         }
         if (response === undefined)
             console.warn("ERROR: KelvoGN: the answer to", request.action, "could not be decrypted or parsed");

@@ -81,12 +81,24 @@ function clearStoredToken() {
 
 // ---- answers ----
 
+var actionsAnsweredWithAMap = ["login", "disconnect_device", "update_user", "get_friend_count", "get_friends",
+                               "create_challenge", "accept_challenge", "get_challenges", "get_user_challenges"];
+
+function isMap(value) {
+    return value !== null && typeof value === "object" && !Array.isArray(value);
+}
+
 function handleServerResponse(request, response) {
     if (response.status !== "success") {
         handleServerError(request, response);
         return;
     }
     var data = response.data;
+    // These answers carry their data as an object: without one there is nothing to apply.
+    if (actionsAnsweredWithAMap.indexOf(request.action) !== -1 && !isMap(data)) {
+        console.warn("ERROR: KelvoGN: the answer to", request.action, "carries no data");
+        return;
+    }
     switch (request.action) {
     case "login":
         var record = data.user || {};
@@ -137,7 +149,7 @@ function handleServerResponse(request, response) {
 // request. A request causes at most one forced login, and a missing parameter drops it, so no answer can make the
 // client log in for ever.
 function handleServerError(request, response) {
-    var code = response.data ? response.data.code : undefined;
+    var code = isMap(response.data) ? response.data.code : undefined;
     var errorData = { "code": 2, "errorType": "serverResponseErrorStatus", "serverRequest": request,
                       "serverResponse": response, "message": "Server response has an error." };
     if (response.untrusted === true) {
@@ -164,10 +176,10 @@ function handleServerError(request, response) {
 }
 
 function storeUserChallenges(request, data) {
-    var challenges = data.challenges || [];
+    var challenges = Array.isArray(data.challenges) ? data.challenges : [];
     network.lastQueriedUserChallengeList = challenges;
     var withScores = challenges.filter(function(challenge) {
-        return challenge.challenger_score !== undefined && challenge.challenger_score !== null;
+        return isMap(challenge) && challenge.challenger_score !== undefined && challenge.challenger_score !== null;
     });
     if (request.state === "completed" && request.filter === undefined)
         network.challengeHistory = withScores;

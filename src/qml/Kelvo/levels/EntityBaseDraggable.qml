@@ -158,9 +158,16 @@ EntityBase {
         drag.maximumX: draggable.levelWidth
         drag.minimumY: 0
         drag.maximumY: draggable.levelHeight
+        // The area may be moved or resized (centred on the entity, or as large as a build button): presses are
+        // passed on in the entity's coordinates.
+        function pressAt(areaX, areaY) {
+            var point = mapToItem(draggable, areaX, areaY)
+            draggable.pressEntity(point.x, point.y)
+        }
+
         onPressed: function(mouse) {
             if (!draggable.delayDragOffset)
-                draggable.pressEntity(mouse.x, mouse.y)
+                pressAt(mouse.x, mouse.y)
         }
         onReleased: draggable.releaseEntity()
         onCanceled: draggable.releaseEntity()
@@ -168,7 +175,7 @@ EntityBase {
         onPressAndHold: draggable.entityPressAndHold()
         drag.onActiveChanged: {
             if (drag.active && draggable.delayDragOffset)
-                draggable.pressEntity(mouseX, mouseY)
+                pressAt(mouseX, mouseY)
         }
     }
 

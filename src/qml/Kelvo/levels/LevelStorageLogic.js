@@ -5,8 +5,9 @@
 
 var keyForAllLevels = "levels";
 
-// Keys a level's storage owns: nothing read from a server or a file may set them.
-var reservedMetaDataKeys = ["levelId", "levelName", "storageLocation"];
+// Keys a level's storage owns: nothing read from a server or a file may set them. publishedLevelId names the
+// player's own copy on the server, which a level of someone else must never claim.
+var reservedMetaDataKeys = ["levelId", "levelName", "storageLocation", "publishedLevelId"];
 
 // Keys kept out of customLevelMetaData when a level goes to the server.
 var serverOwnedMetaDataKeys = ["levelName", "levelId", "description", "storageLocation", "publishedLevelId", "fields"];

@@ -23,13 +23,15 @@ Item {
         return currentActiveLevel
     }
 
+    // Removing a community level deletes it on the server; the editor checks that it is the player's own, so the
+    // whole metadata (with its "user") goes along. False when nothing was asked to be deleted.
     function removeLevel(levelId) {
-        if (!Logic.hasValue(levelId)) {
-            console.warn("ERROR: LevelStorage: removeLevel of a community level needs its id")
-            return
+        var index = Logic.indexOfLevel(allLevels, levelId)
+        if (index === -1) {
+            console.warn("ERROR: LevelStorage: removeLevel of a community level needs the id of a listed level, got", levelId)
+            return false
         }
-        if (levelEditorItem)
-            levelEditorItem.unpublishLevel({ publishedLevelId: levelId })
+        return levelEditorItem ? levelEditorItem.unpublishLevel(Logic.copyOf(allLevels[index])) === true : false
     }
 
     function loadAllLevels() {
