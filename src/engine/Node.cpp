@@ -276,8 +276,13 @@ QTransform Node::nodeToParentTransform() const
 
 namespace {
 
+bool isAffine(const QTransform &t)
+{
+    return t.m13() == 0 && t.m23() == 0 && t.m33() == 1;
+}
+
 // The product of two affine transforms (first `a`, then `b`), without QTransform's classification of
-// both operands: node transforms never project.
+// both operands.
 QTransform affineProduct(const QTransform &a, const QTransform &b)
 {
     return QTransform(a.m11() * b.m11() + a.m12() * b.m21(), a.m11() * b.m12() + a.m12() * b.m22(),
@@ -287,8 +292,11 @@ QTransform affineProduct(const QTransform &a, const QTransform &b)
 
 } // namespace
 
+// Only a node given a projection, and what lies below it, leaves the affine transforms.
 QTransform Node::worldTransformFor(const QTransform &parentToWorld) const
 {
+    if (m_projection || !isAffine(parentToWorld))
+        return nodeToParentTransform() * parentToWorld;
     return affineProduct(nodeToParentTransform(), parentToWorld);
 }
 
@@ -429,6 +437,14 @@ void Node::visitSubtree(Renderer &renderer, const QTransform &parentToWorld, uin
         m_worldStale = true;
         return;
     }
+    if (m_projection || !isAffine(parentToWorld)) {
+        // Projected subtrees are rare and short-lived (a turn about an axis): computed afresh every
+        // frame instead of cached.
+        m_worldStale = true;
+        invalidateDrawing();
+        visitChildrenAndDraw(renderer, worldTransformFor(parentToWorld), opacity, true);
+        return;
+    }
     const bool changed = parentChanged || m_worldStale || opacity != m_drawnOpacity;
     if (changed) {
         const QTransform world = worldTransformFor(parentToWorld);
@@ -442,7 +458,12 @@ void Node::visitSubtree(Renderer &renderer, const QTransform &parentToWorld, uin
         m_worldStale = false;
         invalidateDrawing();
     }
-    const QTransform world(m_world[0], m_world[1], m_world[2], m_world[3], m_world[4], m_world[5]);
+    visitChildrenAndDraw(renderer, QTransform(m_world[0], m_world[1], m_world[2], m_world[3], m_world[4], m_world[5]),
+                         opacity, changed);
+}
+
+void Node::visitChildrenAndDraw(Renderer &renderer, const QTransform &world, uint8_t opacity, bool changed)
+{
     const DrawState state{world, opacity};
     const size_t count = m_children.size();
     size_t i = 0;

@@ -182,6 +182,7 @@ private:
     void markTransformDirty() { m_worldStale = true; }
     qreal cancelledAncestorRotation() const;
     void prefetchSiblingsAfter(size_t index) const;
+    void visitChildrenAndDraw(Renderer &renderer, const QTransform &world, uint8_t opacity, bool changed);
     QTransform computeNodeToParentTransform(qreal rotation) const;
 
     // What a draw reads of every node comes first, in the cache line of the vtable pointer: a visit
