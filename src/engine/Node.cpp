@@ -276,13 +276,8 @@ QTransform Node::nodeToParentTransform() const
 
 namespace {
 
-bool isAffine(const QTransform &t)
-{
-    return t.m13() == 0 && t.m23() == 0 && t.m33() == 1;
-}
-
 // The product of two affine transforms (first `a`, then `b`), without QTransform's classification of
-// both operands.
+// both operands: almost no node transform projects.
 QTransform affineProduct(const QTransform &a, const QTransform &b)
 {
     return QTransform(a.m11() * b.m11() + a.m12() * b.m21(), a.m11() * b.m12() + a.m12() * b.m22(),
@@ -295,9 +290,10 @@ QTransform affineProduct(const QTransform &a, const QTransform &b)
 // Only a node given a projection, and what lies below it, leaves the affine transforms.
 QTransform Node::worldTransformFor(const QTransform &parentToWorld) const
 {
-    if (m_projection || !isAffine(parentToWorld))
-        return nodeToParentTransform() * parentToWorld;
-    return affineProduct(nodeToParentTransform(), parentToWorld);
+    const QTransform local = nodeToParentTransform();
+    if (projects(local) || projects(parentToWorld))
+        return local * parentToWorld;
+    return affineProduct(local, parentToWorld);
 }
 
 QTransform Node::nodeToWorldTransform() const
@@ -437,7 +433,7 @@ void Node::visitSubtree(Renderer &renderer, const QTransform &parentToWorld, uin
         m_worldStale = true;
         return;
     }
-    if (m_projection || !isAffine(parentToWorld)) {
+    if (m_projection || projects(parentToWorld)) {
         // Projected subtrees are rare and short-lived (a turn about an axis): computed afresh every
         // frame instead of cached.
         m_worldStale = true;

@@ -180,9 +180,8 @@ void Sprite::draw(Renderer &renderer, const DrawState &state)
     if (!quad)
         return;
     *quad = localQuad(state.opacity);
-    // Mapped directly, without QTransform's classification per point, unless the sprite is projected.
     const QTransform &t = state.nodeToWorld;
-    if (t.m13() != 0 || t.m23() != 0 || t.m33() != 1) {
+    if (projects(t)) {
         for (Vertex &vertex : quad->corners) {
             const QPointF world = t.map(QPointF(vertex.x, vertex.y));
             vertex.x = float(world.x());
@@ -190,6 +189,7 @@ void Sprite::draw(Renderer &renderer, const DrawState &state)
         }
         return;
     }
+    // Almost every node is placed affinely: mapped directly, without QTransform's classification per point.
     for (Vertex &vertex : quad->corners) {
         const double x = vertex.x;
         const double y = vertex.y;
