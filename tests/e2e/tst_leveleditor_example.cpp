@@ -25,7 +25,8 @@ constexpr int answerFrames = 600;                     // with a few milliseconds
 } // namespace
 
 // The level editor example played headless: a level built from the buttons with the finger, a block's strength
-// changed, the level saved, found again after the game is started anew, and published to a service the test starts.
+// and the blocks' colour changed, the level saved, found again after the game is started anew, and published to a
+// service the test starts.
 class TestLevelEditorExample : public QObject
 {
     Q_OBJECT
@@ -165,6 +166,13 @@ void TestLevelEditorExample::builtLevelComesBackAfterARestartAndIsPublished()
     tap("strengthUp");
     tap("strengthUp");
     QCOMPARE(run(blocks + QStringLiteral("[0].strength")).toInt(), 3);
+    // The colour of all blocks, tuned in the item editor (as its colour picker would set it).
+    tap("tuneButton");
+    QVERIFY(item("itemEditor")->isVisible());
+    run(QStringLiteral("itemEditor.loadAllComponentsFromJSON({block: {tint: '#c04040'}})"));
+    m_host->step(5);
+    QCOMPARE(run(blocks + QStringLiteral("[0].tint.toString()")).toString(), QStringLiteral("#c04040"));
+    tap("tuneButton");
     tap("saveButton");
     QCOMPARE(run(QStringLiteral("levelEditor.authorGeneratedLevels.length")).toInt(), 1);
     m_host->step(10);
@@ -174,6 +182,7 @@ void TestLevelEditorExample::builtLevelComesBackAfterARestartAndIsPublished()
     QVERIFY(stepUntil(blocks + QStringLiteral(".length === 1")));
     QCOMPARE(QPointF(run(blocks + QStringLiteral("[0].x")).toReal(), run(blocks + QStringLiteral("[0].y")).toReal()), built);
     QCOMPARE(run(blocks + QStringLiteral("[0].strength")).toInt(), 3);
+    QCOMPARE(run(blocks + QStringLiteral("[0].tint.toString()")).toString(), QStringLiteral("#c04040"));
     QCOMPARE(item("status")->property("text").toString(), QStringLiteral("Loaded \"My level\""));
 
     QVERIFY(m_document->findChild<QObject *>(QStringLiteral("gameNetwork"))

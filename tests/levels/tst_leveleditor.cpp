@@ -568,6 +568,12 @@ void LevelEditorTest::communityLevelIsLoadedDownloadedAndKeptAcrossARestart()
                                          "(levelEditor.__downloadedStorage.getLevel(%1))").arg(serverId)),
              jsonValue(R"(["Valley", "hard", 2])"));
 
+    // An id the service does not know is reported, and nothing is stored for it.
+    player->run(QStringLiteral("events = []; levelEditor.downloadLevelFromId(99999)"));
+    QTRY_VERIFY_WITH_TIMEOUT(hasEvent(*player, QStringLiteral("download failed 99999")), answerTimeoutMs);
+    QCOMPARE(player->json(QStringLiteral("[levelEditor.isLevelDownloaded(99999), levelEditor.__pendingDownloads.length]")),
+             jsonValue("[false, 0]"));
+
     // The community level of someone else is not removed from the server.
     player->run(QStringLiteral("levelEditor.loadCommunityLevels({perPage: 100})"));
     QTRY_VERIFY_WITH_TIMEOUT(player->run(QStringLiteral("return levelEditor.communityLevels !== undefined && %1 !== undefined").arg(valley)).toBool(),

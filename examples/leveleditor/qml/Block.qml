@@ -1,7 +1,8 @@
 import QtQuick 2.15
 import Kelvo 1.0
 
-// A wall block the player places; its strength (1 to 5) is stored with the level and shown as its shade.
+// A wall block the player places. Its strength (1 to 5) is its own, stored with the level and shown as its shade;
+// the colour of all blocks is tuned in the item editor and saved with the level too.
 EntityBaseDraggable {
     id: block
     entityType: "block"
@@ -17,6 +18,7 @@ EntityBaseDraggable {
     selectionMouseArea.height: 20
 
     property int strength: 1
+    property color tint: "#5a6fc8"
 
     Rectangle {
         x: -10
@@ -24,8 +26,14 @@ EntityBaseDraggable {
         width: 20
         height: 20
         radius: 3
-        color: Qt.rgba(0.25 + block.strength * 0.15, 0.35, 0.8 - block.strength * 0.12, 1)
+        color: Qt.darker(block.tint, 1 + (block.strength - 1) * 0.3)
         border.color: block.entityState === "entitySelected" ? "white" : "#202838"
         border.width: 2
+    }
+
+    EditableComponent {
+        editableType: "block"
+        editableComponentMetaData: ({ displayname: "Blocks" })
+        properties: { "tint": { "label": "Colour" } }
     }
 }

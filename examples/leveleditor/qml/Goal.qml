@@ -1,9 +1,10 @@
 import QtQuick 2.15
 import Kelvo 1.0
 
-// The level's goal: a flag the player places.
+// The level's goal, which the player places; its size is tuned in the item editor.
 EntityBaseDraggable {
     entityType: "goal"
+    id: goal
     dragOffset: Qt.point(0, 0)
     // Centred on the entity's position, the point that snaps to the grid.
     width: 20
@@ -14,14 +15,22 @@ EntityBaseDraggable {
     selectionMouseArea.width: 20
     selectionMouseArea.height: 20
 
+    property real size: 20
+
     Rectangle {
-        x: -10
-        y: -10
-        width: 20
-        height: 20
-        radius: 10
+        x: -goal.size / 2
+        y: -goal.size / 2
+        width: goal.size
+        height: goal.size
+        radius: goal.size / 2
         color: "#f2c14e"
         border.color: "#202838"
         border.width: 2
+    }
+
+    EditableComponent {
+        editableType: "goal"
+        editableComponentMetaData: ({ displayname: "Goal" })
+        properties: { "size": { "min": 10, "max": 40, "label": "Size" } }
     }
 }

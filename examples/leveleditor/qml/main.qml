@@ -2,13 +2,11 @@ import QtQuick 2.15
 import Kelvo 1.0
 
 // Level editor: drag blocks and a goal from the buttons on the left into the level, tap blocks to select them and
-// change their strength, save the level (it is loaded again when the game starts the next time) and publish it to
-// a game network service on this machine. Start the service first with
+// change their strength, tune the colour of all blocks and the goal's size in the item editor ("Tune"), save the
+// level (it is loaded again when the game starts the next time) and publish it to a game network service on this
+// machine. Start the service first with
 //   kelvo-gamenetwork-service --port 8080 --data /tmp/kelvo-gn --game 1:kelvo-example-secret
-//
-// The strength buttons stand in for the module's item editor: with it, an ItemEditor with the id itemEditor in this
-// document and an EditableComponent listing "strength" in Block.qml take their place, and the level editor, which
-// finds the editor by that id, saves and restores the edited values with the level.
+// The level editor finds the item editor by its id, itemEditor, and saves its values with the level.
 GameWindow {
     id: gameWindow
     activeScene: scene
@@ -189,6 +187,13 @@ GameWindow {
             }
 
             SimpleButton {
+                objectName: "tuneButton"
+                text: itemEditor.visible ? "Done" : "Tune"
+                font.pixelSize: 14
+                onClicked: itemEditor.visible = !itemEditor.visible
+            }
+
+            SimpleButton {
                 objectName: "publishButton"
                 text: "Publish"
                 font.pixelSize: 14
@@ -203,6 +208,15 @@ GameWindow {
             color: "#e8ecf4"
             font.pixelSize: 14
             text: scene.status
+        }
+
+        ItemEditor {
+            id: itemEditor
+            objectName: "itemEditor"
+            visible: false
+            x: scene.width - width
+            width: 150
+            height: scene.height
         }
 
         // After every component is complete: the level saved last time comes back.

@@ -164,5 +164,11 @@ Item {
         function onError(errorData) { Logic.networkError(errorData) }
     }
 
+    Connections {
+        target: levelEditor.gameNetworkItem ? levelEditor.gameNetworkItem.api : null
+        ignoreUnknownSignals: true
+        function onResponseFinished(request, response) { Logic.networkResponse(request, response) }
+    }
+
     Component.onCompleted: Logic.start()
 }

@@ -609,6 +609,23 @@ function networkLevelLoaded(levelId) {
         levelEditor.levelDownloadedSuccessfully(saved.levelMetaData);
 }
 
+// The network answers these codes by logging in again and repeating the request once.
+var repeatedErrorCodes = [100, 12, 14, 15];
+
+// A refused request (an unknown level id) reaches the network's error signal only when the connection failed; the
+// request layer reports every answer, so a download that cannot succeed is reported from there.
+function networkResponse(request, response) {
+    if (!Records.isMap(request) || request.action !== "get_level" || !Records.isMap(response) || response.status === "success")
+        return;
+    var code = Records.isMap(response.data) ? response.data.code : undefined;
+    if (response.untrusted !== true && request.__forcedLoginDone !== true && repeatedErrorCodes.indexOf(code) !== -1)
+        return;
+    var levelId = takePending("__pendingDownloads", function(id) { return id == request.level_id; });
+    if (levelId !== undefined)
+        levelEditor.levelDownloadedError({ levelId: levelId }, { code: 2, message: Records.isMap(response.data) ? response.data.message : "",
+                                                                 serverResponse: response });
+}
+
 function networkError(errorData) {
     var request = Records.isMap(errorData) ? errorData.serverRequest : undefined;
     if (!Records.isMap(request) || request.action !== "get_level")
