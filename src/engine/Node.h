@@ -117,6 +117,11 @@ public:
     void setProjection(const QTransform &nodeToParent);
     void clearProjection();
     bool hasProjection() const { return m_projection != nullptr; }
+    // Whether `transform` has a perspective term: the world transform of a projected node's subtree.
+    static bool isProjective(const QTransform &transform)
+    {
+        return transform.m13() != 0 || transform.m23() != 0 || transform.m33() != 1;
+    }
 
     // Transforms, computed from the node's geometry when asked. updateTransform() makes the next
     // draw compute this node's world transform afresh.

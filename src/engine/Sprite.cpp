@@ -180,8 +180,17 @@ void Sprite::draw(Renderer &renderer, const DrawState &state)
     if (!quad)
         return;
     *quad = localQuad(state.opacity);
-    // Node transforms are affine: mapped directly, without QTransform's classification per point.
+    // Mapped directly, without QTransform's classification per point, unless a turn out of the screen's
+    // plane put a perspective term above the sprite.
     const QTransform &t = state.nodeToWorld;
+    if (isProjective(t)) {
+        for (Vertex &vertex : quad->corners) {
+            const QPointF world = t.map(QPointF(vertex.x, vertex.y));
+            vertex.x = float(world.x());
+            vertex.y = float(world.y());
+        }
+        return;
+    }
     for (Vertex &vertex : quad->corners) {
         const double x = vertex.x;
         const double y = vertex.y;
