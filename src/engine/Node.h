@@ -11,6 +11,13 @@
 
 namespace engine {
 
+// Whether `t` has a perspective term, read from its elements: QTransform::isAffine() classifies the
+// whole matrix, which costs more than the drawing it decides for.
+inline bool projects(const QTransform &t)
+{
+    return t.m13() != 0 || t.m23() != 0 || t.m33() != 1;
+}
+
 class Action;
 class Renderer;
 class Node;
@@ -117,11 +124,6 @@ public:
     void setProjection(const QTransform &nodeToParent);
     void clearProjection();
     bool hasProjection() const { return m_projection != nullptr; }
-    // Whether `transform` has a perspective term: the world transform of a projected node's subtree.
-    static bool isProjective(const QTransform &transform)
-    {
-        return transform.m13() != 0 || transform.m23() != 0 || transform.m33() != 1;
-    }
 
     // Transforms, computed from the node's geometry when asked. updateTransform() makes the next
     // draw compute this node's world transform afresh.

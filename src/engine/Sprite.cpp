@@ -180,10 +180,8 @@ void Sprite::draw(Renderer &renderer, const DrawState &state)
     if (!quad)
         return;
     *quad = localQuad(state.opacity);
-    // Mapped directly, without QTransform's classification per point, unless a turn out of the screen's
-    // plane put a perspective term above the sprite.
     const QTransform &t = state.nodeToWorld;
-    if (isProjective(t)) {
+    if (projects(t)) {
         for (Vertex &vertex : quad->corners) {
             const QPointF world = t.map(QPointF(vertex.x, vertex.y));
             vertex.x = float(world.x());
@@ -191,6 +189,7 @@ void Sprite::draw(Renderer &renderer, const DrawState &state)
         }
         return;
     }
+    // Almost every node is placed affinely: mapped directly, without QTransform's classification per point.
     for (Vertex &vertex : quad->corners) {
         const double x = vertex.x;
         const double y = vertex.y;

@@ -57,7 +57,7 @@ void RenderProjectionTest::childrenOfAProjectedNodeArePerspective()
     QVERIFY(QTransform::quadToQuad(QPolygonF({QPointF(0, 0), QPointF(40, 0), QPointF(40, 40), QPointF(0, 40)}),
                                    QPolygonF({QPointF(5, 5), QPointF(45, 15), QPointF(45, 35), QPointF(5, 45)}),
                                    projection));
-    QVERIFY(Node::isProjective(projection));
+    QVERIFY(projects(projection));
     ScenePtr scene = Scene::create();
     NodePtr turned = Node::create();
     turned->setProjection(projection);
