@@ -227,7 +227,23 @@ const TexturePtr &Label::texture()
 {
     if (m_dirty)
         render();
+    if (m_drawsGlyphs && m_picture.isNull())
+        m_picture = paintedPicture();
+    if (m_textureStale) {
+        m_textureStale = false;
+        if (m_texture)
+            m_texture->setImage(m_picture);
+        else
+            m_texture = Texture::fromImage(m_picture);
+    }
     return m_texture;
+}
+
+bool Label::drawsGlyphs()
+{
+    if (m_dirty)
+        render();
+    return m_drawsGlyphs;
 }
 
 QString Label::elidedText(const QFontMetricsF &metrics, qreal width) const
@@ -242,12 +258,37 @@ QString Label::elidedText(const QFontMetricsF &metrics, qreal width) const
 
 QRectF Label::pictureRect()
 {
-    if (m_dirty)
-        render();
+    texture();
     return m_pictureRect;
 }
 
-void Label::renderWithPainter()
+void Label::setPicture(const QImage &picture)
+{
+    m_picture = picture;
+    m_textureStale = true;
+    m_slot = Director::instance().pictureAtlas().replace(std::move(m_slot), picture);
+}
+
+// The painter's glyphs from the shared atlas; false (and nothing placed) when the painter has no
+// glyph runs for this text or a glyph is too large for an atlas page.
+bool Label::placeGlyphs()
+{
+    m_glyphs.clear();
+    QList<QGlyphRun> runs;
+    if (!m_painter->glyphRuns(&runs))
+        return false;
+    GlyphAtlas &atlas = Director::instance().glyphAtlas();
+    for (const QGlyphRun &run : qAsConst(runs)) {
+        if (!atlas.place(run, QPointF(), m_renderScale, m_glyphs)) {
+            m_glyphs.clear();
+            return false;
+        }
+    }
+    return true;
+}
+
+// The painter's drawing as one picture at the render scale; also sets where it is drawn.
+QImage Label::paintedPicture()
 {
     const QRectF bounds = m_painter->bounds();
     const QSize pixels(std::max(1, int(std::ceil(bounds.width() * m_renderScale))),
@@ -262,11 +303,8 @@ void Label::renderWithPainter()
         m_painter->paint(painter);
     }
     m_pictureRect = QRectF(bounds.topLeft(), QSizeF(pixels) / m_renderScale);
-    if (m_texture)
-        m_texture->setImage(image);
-    else
-        m_texture = Texture::fromImage(image);
-    m_slot = Director::instance().pictureAtlas().replace(std::move(m_slot), image);
+    m_textureStale = true;
+    return image;
 }
 
 void Label::render()
@@ -274,9 +312,17 @@ void Label::render()
     m_dirty = false;
     ++m_renderCount;
     if (m_painter) {
-        renderWithPainter();
+        m_drawsGlyphs = placeGlyphs();
+        if (m_drawsGlyphs) {
+            // The picture is painted again only if somebody asks for it.
+            m_picture = QImage();
+            m_slot.reset();
+        } else {
+            setPicture(paintedPicture());
+        }
         return;
     }
+    m_drawsGlyphs = false;
     const QSizeF points = contentSize();
     const QSize box(std::max(1, int(std::ceil(points.width() * m_renderScale))),
                     std::max(1, int(std::ceil(points.height() * m_renderScale))));
@@ -300,23 +346,63 @@ void Label::render()
     const qreal pointsPerPixel = points.width() > 0 ? points.width() / box.width() : 1 / m_renderScale;
     m_pictureRect = QRectF(pictureOffset(m_alignment, width - box.width()) * pointsPerPixel, 0,
                            width * pointsPerPixel, points.height());
-    if (m_texture)
-        m_texture->setImage(image);
-    else
-        m_texture = Texture::fromImage(image);
-    m_slot = Director::instance().pictureAtlas().replace(std::move(m_slot), image);
+    setPicture(image);
+}
+
+void Label::drawGlyphs(Renderer &renderer, const DrawState &state, Color4B color)
+{
+    const qreal boxHeight = contentSize().height();
+    Texture *batch = nullptr;
+    m_glyphQuads.clear();
+    const auto flush = [&] {
+        if (!m_glyphQuads.empty())
+            renderer.drawQuads(batch, BlendFunc::premultiplied(), m_glyphQuads.data(), int(m_glyphQuads.size()));
+        m_glyphQuads.clear();
+    };
+    for (const GlyphAtlas::PlacedGlyph &glyph : m_glyphs) {
+        Texture *page = glyph.slot->texture();
+        if (page != batch) {
+            flush();
+            batch = page;
+        }
+        // Glyph rectangles are in points with y down from the box's top; the node's y points up.
+        const QRectF &area = glyph.rect;
+        const QRectF uv = glyph.slot->textureRect();
+        const qreal bottom = boxHeight - area.bottom();
+        const qreal top = boxHeight - area.top();
+        const QPointF corners[4] = {state.nodeToWorld.map(QPointF(area.left(), bottom)),
+                                    state.nodeToWorld.map(QPointF(area.right(), bottom)),
+                                    state.nodeToWorld.map(QPointF(area.left(), top)),
+                                    state.nodeToWorld.map(QPointF(area.right(), top))};
+        Quad quad;
+        quad.corners[0] = Vertex{float(corners[0].x()), float(corners[0].y()), float(uv.left()), float(uv.bottom()), color};
+        quad.corners[1] = Vertex{float(corners[1].x()), float(corners[1].y()), float(uv.right()), float(uv.bottom()), color};
+        quad.corners[2] = Vertex{float(corners[2].x()), float(corners[2].y()), float(uv.left()), float(uv.top()), color};
+        quad.corners[3] = Vertex{float(corners[3].x()), float(corners[3].y()), float(uv.right()), float(uv.top()), color};
+        m_glyphQuads.push_back(quad);
+    }
+    flush();
 }
 
 void Label::draw(Renderer &renderer, const DrawState &state)
 {
-    const TexturePtr &picture = texture();
-    if (!picture || m_text.isEmpty())
+    if (m_dirty)
+        render();
+    if (m_text.isEmpty())
         return;
-    const bool coloured = m_painter && m_painter->paintsInColour();
+    const bool coloured = !m_drawsGlyphs && m_painter && m_painter->paintsInColour();
     const Color3B tint = coloured ? Color3B{255, 255, 255} : color();
     const uint8_t opacity = coloured ? state.opacity : uint8_t(state.opacity * m_colorAlpha / 255);
     const auto premultiply = [opacity](uint8_t channel) { return uint8_t(channel * opacity / 255); };
     const Color4B vertexColor{premultiply(tint.r), premultiply(tint.g), premultiply(tint.b), opacity};
+    if (m_drawsGlyphs) {
+        drawGlyphs(renderer, state, vertexColor);
+        return;
+    }
+    // A picture too large for the atlas is drawn from a texture of its own.
+    Texture *picture = m_slot ? m_slot->texture() : texture().get();
+    if (!picture)
+        return;
     struct Corner
     {
         QPointF position;
@@ -338,7 +424,7 @@ void Label::draw(Renderer &renderer, const DrawState &state)
         const QPointF world = state.nodeToWorld.map(corners[i].position);
         quad.corners[i] = Vertex{float(world.x()), float(world.y()), corners[i].u, corners[i].v, vertexColor};
     }
-    renderer.drawQuad(m_slot ? m_slot->texture() : picture.get(), BlendFunc::premultiplied(), quad);
+    renderer.drawQuad(picture, BlendFunc::premultiplied(), quad);
 }
 
 } // namespace engine
