@@ -1,6 +1,7 @@
 #include "BenchRunner.h"
 
 #include "Box2DPeer.h"
+#include "KelvoProcessSide.h"
 #include "KelvoSide.h"
 #include "MemoryProbe.h"
 #include "QuickPeer.h"
@@ -165,6 +166,8 @@ int BenchRunner::share(int frames, int round) const
 
 SceneResult BenchRunner::runFrames(const BenchScene &scene)
 {
+    if (scene.kelvoInOwnProcess)
+        return runFramesWithKelvoApart(scene);
     SceneResult result(scene);
     const QString document = documentPath(scene);
     const bool drawing = scene.kind == BenchScene::Drawing;
@@ -244,6 +247,45 @@ SceneResult BenchRunner::runFrames(const BenchScene &scene)
     } else if (drawing && kelvo.quadsLastFrame() < scene.drawnItems) {
         result.status = SceneResult::NotDrawnByKelvo;
         result.message = QStringLiteral("Kelvo drew %1 quads of the %2 items").arg(kelvo.quadsLastFrame()).arg(scene.drawnItems);
+    }
+    return result;
+}
+
+// Kelvo's frames all at once in its own process, then the peer's in this one: the turns that share
+// a busy moment of the machine between the sides are not possible across processes.
+SceneResult BenchRunner::runFramesWithKelvoApart(const BenchScene &scene)
+{
+    SceneResult result(scene);
+    const int frames = measuredFrames(scene);
+    const KelvoProcessSide::Run kelvo = KelvoProcessSide::measure(documentPath(scene), m_options.windowSize(),
+                                                                  qMax(m_options.warmupFrames(), scene.warmupFrames), frames);
+    if (!kelvo.error.isEmpty())
+        return failed(result, kelvo.error);
+    MeasuredSide kelvoTimes;
+    for (double milliseconds : kelvo.milliseconds)
+        kelvoTimes.add(milliseconds);
+    result.kelvo.peakMemoryKiB = kelvo.peakKiB;
+
+    const qint64 memoryStart = beginPeak();
+    QuickPeer peer(peerDocumentPath(scene), m_options.windowSize());
+    if (!peer.start())
+        return failed(result, peer.error());
+    warmUp([&peer] { peer.drawFrame(); }, scene.warmupFrames);
+    result.peer.peakMemoryKiB = peakGrowthSince(memoryStart);
+    MeasuredSide peerTimes;
+    for (int round = 0; round < m_options.rounds(); ++round) {
+        for (int i = 0, turn = share(frames, round); i < turn && withinBudget(peerTimes, round); ++i)
+            peerTimes.add(millisecondsOf([&peer] { peer.drawFrame(); }));
+    }
+    record(kelvoTimes, &result.kelvo, QStringLiteral("kelvo"), &result);
+    record(peerTimes, &result.peer, QStringLiteral("peer"), &result);
+    result.kelvo.drawCallsMax = kelvo.drawCalls.empty() ? -1 : *std::max_element(kelvo.drawCalls.begin(), kelvo.drawCalls.end());
+    result.kelvo.drawCalls = medianOf(kelvo.drawCalls);
+    result.details.insert(QStringLiteral("kelvo_quads_per_frame"), kelvo.quadsLastFrame);
+    result.details.insert(QStringLiteral("kelvo_in_own_process"), true);
+    if (kelvo.quadsLastFrame < scene.drawnItems) {
+        result.status = SceneResult::NotDrawnByKelvo;
+        result.message = QStringLiteral("Kelvo drew %1 quads of the %2 items").arg(kelvo.quadsLastFrame).arg(scene.drawnItems);
     }
     return result;
 }

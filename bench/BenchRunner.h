@@ -23,6 +23,7 @@ public:
 
 private:
     SceneResult runFrames(const BenchScene &scene);
+    SceneResult runFramesWithKelvoApart(const BenchScene &scene);
     SceneResult runPhysics(const BenchScene &scene);
     SceneResult runStartup(const BenchScene &scene);
     QString documentPath(const BenchScene &scene) const;

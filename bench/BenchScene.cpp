@@ -70,6 +70,7 @@ QList<BenchScene> BenchScene::catalog()
     canvas.name = QStringLiteral("canvas-20");
     canvas.document = QStringLiteral("canvas-20.qml");
     canvas.drawnItems = 20;
+    canvas.kelvoInOwnProcess = true;
     scenes << canvas;
 
     scenes << bridge(1000) << bridge(10000);

@@ -29,5 +29,8 @@ public:
     int drawnItems = 0;        // quads a frame needs at least for the scene to count as drawn by Kelvo
     double goalRatio = 1.0;    // at most; negative: no goal
     int goalDrawCalls = -1;    // exactly, where there is a goal
+    // Kelvo measured in a process of its own, whose Qt Quick keeps its software scene graph: what the
+    // engine does not draw natively Qt Quick renders for it there (still scenes only).
+    bool kelvoInOwnProcess = false;
     QString peer() const;
 };

@@ -1,5 +1,6 @@
 #include "BenchOptions.h"
 #include "BenchRunner.h"
+#include "KelvoProcessSide.h"
 #include "QuickPeer.h"
 #include "ResultReport.h"
 #include "StartupProbe.h"
@@ -14,6 +15,8 @@ int main(int argc, char **argv)
 {
     if (StartupProbe::isChildInvocation(argc, argv))
         return StartupProbe::runChild(argc, argv);
+    if (KelvoProcessSide::isChildInvocation(argc, argv))
+        return KelvoProcessSide::runChild(argc, argv);
 
     // The game's view is never shown; with the basic loop it cannot start a render thread either.
     qputenv("QSG_RENDER_LOOP", "basic");

@@ -7,6 +7,7 @@
 #include <QQmlListReference>
 #include <QQuickItem>
 #include <private/qquickitem_p.h>
+#include <QTransform>
 #include <QVector3D>
 #include <QtDebug>
 
@@ -73,8 +74,18 @@ QPointF AbstractEngineNodeManager::enginePositionForItem(const QQuickItem *item)
 {
     // An item that is neither turned nor scaled sits at its x and y: the common case needs no mapping.
     const QQuickItemPrivate *d = QQuickItemPrivate::get(item);
-    if (item->rotation() == 0 && item->scale() == 1 && d->transforms.isEmpty())
-        return {item->x(), -item->y()};
+    if (d->transforms.isEmpty()) {
+        const QPointF position = item->position();
+        if (d->rotation() == 0 && d->scale() == 1)
+            return {position.x(), -position.y()};
+        // Turned and scaled about its transform origin, as Qt Quick places it in its parent; bodies turn
+        // their items every step, and mapping through the window would cost two transforms and an inverse.
+        const QPointF origin = d->computeTransformOrigin();
+        QTransform turn;
+        turn.rotate(d->rotation());
+        const QPointF topLeft = position + origin + turn.map(-origin) * d->scale();
+        return {topLeft.x(), -topLeft.y()};
+    }
     // Includes the item's rotation and scale about its transform origin, so the node only has to turn
     // about its top-left corner.
     const QPointF topLeft = item->mapToItem(item->parentItem(), QPointF(0, 0));
@@ -83,11 +94,16 @@ QPointF AbstractEngineNodeManager::enginePositionForItem(const QQuickItem *item)
 
 int AbstractEngineNodeManager::zOrderForItem(const QObject *item)
 {
+    if (const auto *quickItem = qobject_cast<const QQuickItem *>(item))
+        return int(quickItem->z());
     return int(item->property("z").toReal());
 }
 
 qreal AbstractEngineNodeManager::calculateRotation(QObject *item)
 {
+    // Bodies turn their items every step: an item without transforms needs no lookup by name.
+    if (auto *quickItem = qobject_cast<QQuickItem *>(item); quickItem && QQuickItemPrivate::get(quickItem)->transforms.isEmpty())
+        return quickItem->rotation();
     qreal rotation = item->property("rotation").toReal();
     forEachTransform(item, [&rotation](QObject *transform) {
         if (isRotationAboutZAxis(transform))
@@ -98,6 +114,9 @@ qreal AbstractEngineNodeManager::calculateRotation(QObject *item)
 
 QPair<qreal, qreal> AbstractEngineNodeManager::calculateScaleData(QObject *item)
 {
+    // Every mirrored item asks once; most have no transforms to look through by name.
+    if (auto *quickItem = qobject_cast<QQuickItem *>(item); quickItem && QQuickItemPrivate::get(quickItem)->transforms.isEmpty())
+        return {quickItem->scale(), quickItem->scale()};
     const qreal scale = item->property("scale").isValid() ? item->property("scale").toReal() : 1.0;
     qreal sx = 1;
     qreal sy = 1;
@@ -207,11 +226,8 @@ void AbstractEngineNodeManager::itemPositionChanged(QQuickItem *item)
 
 void AbstractEngineNodeManager::itemRotationChanged(QQuickItem *item)
 {
-    if (!existsNode(item)) {
+    if (!wrapper.updateItemRotation(item, calculateRotation(item)) && !existsNode(item))
         qWarning() << "the item sending the signal does not exist in the nodes list:" << item;
-        return;
-    }
-    wrapper.updateItemRotation(item, calculateRotation(item));
 }
 
 void AbstractEngineNodeManager::itemSizeChanged(QQuickItem *item)

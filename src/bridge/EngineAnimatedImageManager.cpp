@@ -22,12 +22,13 @@ QMovie *movieOf(QQuickItem *item)
 }
 
 // Qt Quick plays the file on a wall-clock timer of its own, armed again after every frame it loads
-// unless the movie's speed is 0; the item keeps its own speed, playing and paused meanwhile. The timer
-// already armed is spent by loading a frame, so the movie steps once forth and back, unheard.
+// unless the movie's speed is 0; the item keeps its own speed, playing and paused meanwhile. A timer
+// already armed (before, or by a resume, which arms it whatever the speed) is spent by loading a frame,
+// so the movie steps once forth and back, unheard.
 void holdQtQuickTimer(QQuickItem *item)
 {
     QMovie *movie = movieOf(item);
-    if (!movie || movie->speed() == 0)
+    if (!movie)
         return;
     const QSignalBlocker quiet(movie);
     movie->setSpeed(0);
@@ -37,6 +38,12 @@ void holdQtQuickTimer(QQuickItem *item)
         movie->jumpToFrame((frame + 1) % count);
         movie->jumpToFrame(frame);
     }
+}
+
+bool qtQuickTimerMayRun(QQuickItem *item)
+{
+    const QMovie *movie = movieOf(item);
+    return movie && movie->speed() != 0;
 }
 
 } // namespace
@@ -68,6 +75,13 @@ engine::NodePtr EngineAnimatedImageManager::createNodeFromItem(QObject *object, 
         engine::Director::instance().scheduler().scheduleUpdate(this, 0, [this](float dt) { advance(dt); });
     playbacks.insert(image, playback);
     connect(image, &QQuickAnimatedImage::frameChanged, this, [this, image] { frameSetByGame(image); });
+    // The movie arms its timer only after the item has told of the change: held once that is done.
+    const auto holdLater = [guard = QPointer<QQuickItem>(image)] {
+        if (guard)
+            holdQtQuickTimer(guard);
+    };
+    connect(image, &QQuickAnimatedImage::pausedChanged, this, holdLater, Qt::QueuedConnection);
+    connect(image, &QQuickAnimatedImage::speedChanged, this, holdLater, Qt::QueuedConnection);
     holdQtQuickTimer(image);
     loadFrames(*playback);
     return base;
@@ -90,6 +104,7 @@ std::shared_ptr<const EngineAnimatedImageManager::Frames> EngineAnimatedImageMan
     frames->loopCount = reader.loopCount();
     if (frames->pictures.empty())
         return {};
+    decoded.removeIf([](const auto &entry) { return entry.value().expired(); });
     decoded.insert(path, frames);
     return frames;
 }
@@ -150,7 +165,9 @@ void EngineAnimatedImageManager::advance(float dt)
 void EngineAnimatedImageManager::advancePlayback(Playback &playback, double ms)
 {
     auto *image = static_cast<QQuickAnimatedImage *>(playback.item.data());
-    holdQtQuickTimer(image);
+    // A movie Qt Quick made anew (a picture that arrived later) starts with its own speed.
+    if (qtQuickTimerMayRun(image))
+        holdQtQuickTimer(image);
     if (!playback.frames || playback.frames->pictures.size() < 2 || !image->isPlaying() || image->isPaused())
         return;
     const int count = int(playback.frames->pictures.size());

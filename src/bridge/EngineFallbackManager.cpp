@@ -4,12 +4,12 @@
 #include "EngineWrapper.h"
 #include "QuickItemPicture.h"
 #include "engine/Director.h"
-#include "engine/Texture.h"
 
 #include <QLoggingCategory>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <algorithm>
 #include <private/qqmldata_p.h>
 #include <private/qquickitem_p.h>
 
@@ -100,13 +100,27 @@ bool EngineFallbackManager::isDrawnNatively(QObject *item) const
     return false;
 }
 
+bool EngineFallbackManager::isDrawnByQtQuick(QQuickItem *item) const
+{
+    if (item->inherits("VisualItemPropertyObserver") || (!hasContents(item) && isDrawnNatively(item)))
+        return false;
+    const QList<QQuickItem *> children = item->childItems();
+    return std::all_of(children.cbegin(), children.cend(), [this](QQuickItem *child) { return isDrawnByQtQuick(child); });
+}
+
 bool EngineFallbackManager::canCreateNodeFromItem(QObject *object)
 {
     auto *item = qobject_cast<QQuickItem *>(object);
     if (!item || item->inherits("VisualItemPropertyObserver"))
         return false;
-    if (hasLayerEnabled(item))
-        return true;
+    if (hasLayerEnabled(item)) {
+        if (isDrawnByQtQuick(item))
+            return true;
+        // Qt Quick would leave out what only the engine draws (Kelvo's own images and sprites): the
+        // children are drawn one by one instead, each with the group's opacity.
+        qCDebug(lcKelvoRender).noquote() << QStringLiteral("%1 has layer.enabled but holds items only the engine draws: "
+                                                           "its children are drawn one by one").arg(describe(item));
+    }
     return hasContents(item) && !isLayerOfAnotherItem(item) && !isDrawnNatively(item);
 }
 
@@ -127,61 +141,79 @@ engine::NodePtr EngineFallbackManager::createNodeFromItem(QObject *object, engin
     insertNodeWithObjectAsKey(object, base);
     connectOpacityChangedSignals(item);
 
+    Drawn &drawn = drawnItems[item];
+    drawn.node = engine::PictureNode::create();
+    base->addChild(drawn.node, 0, pictureTag);
+    itemOpacityChanged(item);
+    startPicture(item, drawn);
+    return base;
+}
+
+void EngineFallbackManager::startPicture(QQuickItem *item, Drawn &drawn)
+{
+    // An item is mirrored before it is shown in a window; its picture waits for one.
+    if (drawn.picture || drawn.refused || !item->window())
+        return;
     if (!canRenderWithQtQuick(item->window())) {
-        qWarning().noquote() << QStringLiteral("%1 cannot be drawn: Qt Quick renders only with its software "
-                                               "renderer beside the engine").arg(describe(item));
-        return base;
+        drawn.refused = true;
+        qWarning().noquote() << QStringLiteral("%1 cannot be drawn: Qt Quick renders it only with its software "
+                                               "scene graph").arg(describe(item));
+        return;
     }
     QuickItemPicture::initialiseRenderContext(item->window());
     qCDebug(lcKelvoRender).noquote() << QStringLiteral("%1 is drawn by Qt Quick into a texture").arg(describe(item));
-    Drawn &drawn = drawnItems[item];
     drawn.picture = std::make_shared<QuickItemPicture>(item);
-    drawn.sprite = std::make_shared<engine::Sprite>();
-    drawn.sprite->setAnchorPoint(QPointF(0, 1));
-    drawn.sprite->setVisible(false);
-    base->addChild(drawn.sprite, 0, pictureTag);
-    itemOpacityChanged(item);
-    return base;
 }
 
 void EngineFallbackManager::updatePictures()
 {
     if (drawnItems.isEmpty())
         return;
-    QQuickWindow *window = drawnItems.cbegin().key()->window();
-    QuickItemPicture::synchroniseSceneGraph(window);
+    QQuickWindow *window = nullptr;
     for (auto entry = drawnItems.begin(); entry != drawnItems.end(); ++entry) {
+        startPicture(entry.key(), entry.value());
+        if (entry.value().picture)
+            window = entry.key()->window();
+    }
+    if (!window)
+        return;
+    const bool changed = QuickItemPicture::synchroniseSceneGraph(window, [this](const QQuickItem *item) { return isInPicture(item); });
+    for (auto entry = drawnItems.begin(); entry != drawnItems.end(); ++entry) {
+        if (!entry.value().picture)
+            continue;
         const qreal scale = EngineWrapper::getSceneContentScaleFactorForItem(entry.key());
-        if (entry.value().picture->update(scale > 0 ? scale : 1))
+        if (entry.value().picture->update(scale > 0 ? scale : 1, changed))
             showPicture(entry.value());
     }
+}
+
+bool EngineFallbackManager::isInPicture(const QQuickItem *item) const
+{
+    for (; item; item = item->parentItem()) {
+        const auto entry = drawnItems.constFind(const_cast<QQuickItem *>(item));
+        if (entry != drawnItems.cend() && entry->picture)
+            return true;
+    }
+    return false;
 }
 
 void EngineFallbackManager::showPicture(Drawn &drawn)
 {
     const QImage &picture = drawn.picture->picture();
-    engine::Sprite &sprite = *drawn.sprite;
     if (picture.isNull()) {
-        sprite.setVisible(false);
+        drawn.node->clearPicture();
         return;
     }
-    if (sprite.texture())
-        sprite.texture()->setImage(picture);
-    else
-        sprite.setTexture(engine::Texture::fromImage(picture));
-    sprite.setTextureRect(QRectF(QPointF(), QSizeF(picture.size())));
+    // The base node's origin is the item's top-left corner, its y up.
     const QRectF area = drawn.picture->area();
-    sprite.setPosition(QPointF(area.x(), -area.y()));
-    sprite.setScaleX(area.width() / picture.width());
-    sprite.setScaleY(area.height() / picture.height());
-    sprite.setVisible(true);
+    drawn.node->setPicture(picture, QRectF(area.left(), -area.bottom(), area.width(), area.height()));
 }
 
 void EngineFallbackManager::itemOpacityChanged(QQuickItem *item)
 {
     const auto entry = drawnItems.constFind(item);
     if (entry != drawnItems.cend())
-        applyEffectiveOpacity(item, getNodeFromObject(item).get(), entry->sprite.get());
+        applyEffectiveOpacity(item, getNodeFromObject(item).get(), entry->node.get());
 }
 
 void EngineFallbackManager::itemDestroyed(QObject *item)

@@ -7,7 +7,6 @@
 #include <QQuickItem>
 #include <QRandomGenerator>
 #include <QScopedValueRollback>
-#include <QSet>
 #include <private/qquickanimatedsprite_p.h>
 #include <private/qquickspriteengine_p.h>
 #include <private/qquickspritesequence_p.h>
@@ -151,6 +150,7 @@ engine::NodePtr EngineQuickSpriteManager::createNodeFromItem(QObject *object, en
         connect(sprite, &QQuickAnimatedSprite::frameWidthChanged, this, reshow);
         connect(sprite, &QQuickAnimatedSprite::frameHeightChanged, this, reshow);
         connect(sprite, &QQuickAnimatedSprite::reverseChanged, this, reshow);
+        connect(sprite, &QQuickAnimatedSprite::frameCountChanged, this, reshow);
     } else {
         const QQuickSpriteSequencePrivate *d = sequencePrivate(item);
         playback.seenEngineState = d->m_spriteEngine && d->m_spriteEngine->count() > 0 ? d->m_spriteEngine->curState(0) : 0;
@@ -333,12 +333,13 @@ int EngineQuickSpriteManager::nextSprite(const Playback &playback) const
     if (!goal.isEmpty() && indexOf(goal) >= 0) {
         if (goal == current->name())
             return playback.sprite;
-        // The first step of a shortest way to the goal, through transitions of any weight above zero.
+        // The first step of a shortest way to the goal. Any transition leads there, one of weight 0 too:
+        // that one is only never taken at random.
         QHash<int, int> firstStep;
         std::deque<int> queue;
         for (auto it = current->to().cbegin(); it != current->to().cend(); ++it) {
             const int next = indexOf(it.key());
-            if (next >= 0 && it.value().toReal() > 0 && !firstStep.contains(next)) {
+            if (next >= 0 && !firstStep.contains(next)) {
                 firstStep.insert(next, next);
                 queue.push_back(next);
             }
@@ -351,7 +352,7 @@ int EngineQuickSpriteManager::nextSprite(const Playback &playback) const
             const QVariantMap to = sprites[at]->to();
             for (auto it = to.cbegin(); it != to.cend(); ++it) {
                 const int next = indexOf(it.key());
-                if (next >= 0 && it.value().toReal() > 0 && !firstStep.contains(next)) {
+                if (next >= 0 && !firstStep.contains(next)) {
                     firstStep.insert(next, firstStep.value(at));
                     queue.push_back(next);
                 }

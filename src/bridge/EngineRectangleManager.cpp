@@ -24,16 +24,23 @@ engine::Color4B color4B(const QColor &color)
     return {uint8_t(rgb.red()), uint8_t(rgb.green()), uint8_t(rgb.blue()), uint8_t(rgb.alpha())};
 }
 
+QJSValue gradientValue(const QQuickItem *item)
+{
+    if (const auto *rectangle = qobject_cast<const QQuickRectangle *>(item))
+        return rectangle->gradient();
+    return item->property("gradient").value<QJSValue>();
+}
+
 QObject *gradientObject(const QQuickItem *item)
 {
-    return item->property("gradient").value<QJSValue>().toQObject();
+    return gradientValue(item).toQObject();
 }
 
 // A Gradient object's stops, or those of one of Qt's preset gradients named by number.
 std::vector<engine::GradientStop> gradientStops(const QQuickItem *item, int *orientation)
 {
     std::vector<engine::GradientStop> stops;
-    const QJSValue value = item->property("gradient").value<QJSValue>();
+    const QJSValue value = gradientValue(item);
     *orientation = Qt::Vertical;
     if (QObject *gradient = value.toQObject()) {
         *orientation = gradient->property("orientation").toInt();
@@ -143,7 +150,8 @@ void EngineRectangleManager::connectGradient(QQuickItem *item)
 
 void EngineRectangleManager::applyLook(const QQuickItem *item, engine::RectangleNode &node)
 {
-    node.setFillColor(color4B(item->property("color").value<QColor>()));
+    auto *rectangle = qobject_cast<QQuickRectangle *>(const_cast<QQuickItem *>(item));
+    node.setFillColor(color4B(rectangle ? rectangle->color() : item->property("color").value<QColor>()));
     int orientation = Qt::Vertical;
     std::vector<engine::GradientStop> stops = gradientStops(item, &orientation);
     node.setGradient(std::move(stops), orientation == gradientHorizontal ? engine::RectangleNode::Orientation::Horizontal
@@ -151,13 +159,12 @@ void EngineRectangleManager::applyLook(const QQuickItem *item, engine::Rectangle
     // Qt Quick draws a border only once its width or colour was set (the pen is "valid").
     qreal borderWidth = 0;
     QColor borderColor(Qt::black);
-    auto *rectangle = qobject_cast<QQuickRectangle *>(const_cast<QQuickItem *>(item));
     if (QQuickPen *border = rectangle ? rectangle->border() : nullptr; border && border->isValid()) {
         borderWidth = border->pixelAligned() ? std::round(border->width()) : border->width();
         borderColor = border->color();
     }
     node.setBorder(borderWidth, color4B(borderColor));
-    node.setRadius(item->property("radius").toReal());
+    node.setRadius(rectangle ? rectangle->radius() : item->property("radius").toReal());
     node.setRenderScale(std::max<qreal>(1, EngineWrapper::getSceneContentScaleFactorForItem(const_cast<QQuickItem *>(item))));
 }
 

@@ -12,6 +12,7 @@
 #include "EngineSpriteManager.h"
 #include "EngineTextManager.h"
 #include "InputEventSender.h"
+#include "TreeChangeListener.h"
 #include "engine/FrameProfiler.h"
 #include "ItemClipFollower.h"
 #include "ItemProjectionFollower.h"
@@ -35,6 +36,7 @@
 EngineWrapper::EngineWrapper(QQuickView &view, QObject *parent)
     : QObject(parent)
     , view(view)
+    , treeChanges(std::make_unique<TreeChangeListener>(*this))
 {
     // The first manager that accepts an item wins, so the special kinds come before the generic one.
     // The fallback asks the native managers itself, and takes any item with `layer.enabled`.
@@ -62,7 +64,12 @@ EngineWrapper::EngineWrapper(QQuickView &view, QObject *parent)
     QCoreApplication::setAttribute(Qt::AA_SynthesizeMouseForUnhandledTouchEvents, false);
 }
 
-EngineWrapper::~EngineWrapper() = default;
+EngineWrapper::~EngineWrapper()
+{
+    // Items that outlive the wrapper must not report to it any more.
+    for (auto watched = watchedItems.cbegin(); watched != watchedItems.cend(); ++watched)
+        treeChanges->stopListening(watched.key());
+}
 
 void EngineWrapper::addNodeManager(AbstractEngineNodeManager *manager)
 {
@@ -285,17 +292,10 @@ void EngineWrapper::restackChildNodesOf(QQuickItem *parent)
 
 bool EngineWrapper::startWatching(QQuickItem *item, int watch)
 {
-    auto entry = watchedItems.find(item);
-    if (entry == watchedItems.end()) {
-        entry = watchedItems.insert(item, 0);
-        connect(item, &QObject::destroyed, this, [this, item] {
-            watchedItems.remove(item);
-            notedChanges.remove(item);
-        });
-    }
-    if (entry.value() & watch)
+    int &watched = watchedItems[item];
+    if (watched & watch)
         return false;
-    entry.value() |= watch;
+    watched |= watch;
     return true;
 }
 
@@ -303,26 +303,42 @@ void EngineWrapper::watchChildrenOf(QQuickItem *watched, QQuickItem *reportedPar
 {
     if (!startWatching(watched, ChildrenWatched))
         return;
-    // Guarded from here: a content item may still report while its flickable is being destroyed.
-    connect(watched, &QQuickItem::childrenChanged, this, [this, parent = QPointer<QQuickItem>(reportedParent)] {
-        if (parent)
-            noteChange(parent, ChildrenWatched, parentsWithChangedChildren);
-    });
+    // Guarded: a content item may still report while its flickable is being destroyed.
+    if (watched != reportedParent)
+        childrenReportedFor.insert(watched, reportedParent);
+    treeChanges->listen(watched, QQuickItemPrivate::Children);
 }
 
 void EngineWrapper::watchMirroredItem(QQuickItem *item, bool childrenToo)
 {
-    if (startWatching(item, ParentWatched)) {
-        connect(item, &QQuickItem::parentChanged, this, [this, guarded = QPointer<QQuickItem>(item)] {
-            if (guarded)
-                noteChange(guarded, ParentWatched, itemsWithChangedParent);
-        });
-    }
+    if (startWatching(item, ParentWatched))
+        treeChanges->listen(item, QQuickItemPrivate::Parent);
     if (!childrenToo)
         return;
     watchChildrenOf(item, item);
     if (QQuickItem *content = contentItemOfFlickable(item))
         watchChildrenOf(content, item);
+}
+
+void EngineWrapper::watchedParentChanged(QQuickItem *item)
+{
+    noteChange(item, ParentWatched, itemsWithChangedParent);
+}
+
+void EngineWrapper::watchedChildrenChanged(QQuickItem *item)
+{
+    const auto reported = childrenReportedFor.constFind(item);
+    if (reported == childrenReportedFor.cend())
+        noteChange(item, ChildrenWatched, parentsWithChangedChildren);
+    else if (reported.value())
+        noteChange(reported.value(), ChildrenWatched, parentsWithChangedChildren);
+}
+
+void EngineWrapper::watchedItemDestroyed(QQuickItem *item)
+{
+    watchedItems.remove(item);
+    notedChanges.remove(item);
+    childrenReportedFor.remove(item);
 }
 
 void EngineWrapper::noteChange(QQuickItem *item, Watch kind, QList<QPointer<QQuickItem>> &pending)
@@ -511,12 +527,14 @@ void EngineWrapper::updateItemPosition(QQuickItem *item)
         data->flags |= ModificationData::PositionChanged;
 }
 
-void EngineWrapper::updateItemRotation(QQuickItem *item, qreal rotation)
+bool EngineWrapper::updateItemRotation(QQuickItem *item, qreal rotation)
 {
-    if (ModificationData *data = modificationFor(item)) {
-        data->rotation = float(rotation);
-        data->flags |= ModificationData::RotationChanged;
-    }
+    ModificationData *data = modificationFor(item);
+    if (!data)
+        return false;
+    data->rotation = float(rotation);
+    data->flags |= ModificationData::RotationChanged;
+    return true;
 }
 
 void EngineWrapper::updateItemScaleX(QQuickItem *item, qreal scaleX)

@@ -12,12 +12,15 @@
 #include <QSizeF>
 #include <QStringList>
 
+#include <memory>
+
 class AbstractEngineNodeManager;
 class EngineScene;
 class InputEventSender;
 class KelvoScheduler;
 class QQuickItem;
 class QQuickView;
+class TreeChangeListener;
 class QUrl;
 
 // Keeps the engine's node tree in step with the QML item tree: the first node manager that accepts an
@@ -106,7 +109,8 @@ public Q_SLOTS:
     void createEngineTreeFromQmlTree(QObject *object);
     void itemDestroyed(QObject *object);
     void updateItemPosition(QQuickItem *item);
-    void updateItemRotation(QQuickItem *item, qreal rotation);
+    // False when the item has no node.
+    bool updateItemRotation(QQuickItem *item, qreal rotation);
     void updateItemScaleX(QQuickItem *item, qreal scaleX);
     void updateItemPositionAndRotationImmediately(QQuickItem *item);
     void setKelvoContentScaleFactor(qreal factor);
@@ -137,6 +141,10 @@ private:
     enum Watch { ChildrenWatched = 1, ParentWatched = 2 };
     bool startWatching(QQuickItem *item, int watch);
     void noteChange(QQuickItem *item, Watch kind, QList<QPointer<QQuickItem>> &pending);
+    friend class TreeChangeListener;
+    void watchedParentChanged(QQuickItem *item);
+    void watchedChildrenChanged(QQuickItem *item);
+    void watchedItemDestroyed(QQuickItem *item);
     void mirrorVisualTreeChanges();
     void mirrorNewChildrenOf(QQuickItem *parent);
     void followParentChange(QQuickItem *item);
@@ -162,6 +170,8 @@ private:
     // Mirrored items that left the visual tree: their nodes wait outside the engine's tree.
     QSet<QObject *> itemsOutOfVisualTree;
     QHash<QQuickItem *, int> watchedItems;
+    // Watched content items of flickables, whose children count as the flickable's.
+    QHash<QQuickItem *, QPointer<QQuickItem>> childrenReportedFor;
     // Visual tree changes seen since the last frame, and which kinds each item has noted.
     QList<QPointer<QQuickItem>> parentsWithChangedChildren;
     QList<QPointer<QQuickItem>> itemsWithChangedParent;
@@ -171,6 +181,7 @@ private:
     QList<AbstractEngineNodeManager *> managers;
     EngineScene *rootLayer = nullptr;
     QQuickView &view;
+    std::unique_ptr<TreeChangeListener> treeChanges;
     bool treeBuildingEnabled = false;
     ModificationQueue modifiedItems;
     KelvoScheduler *scheduler = nullptr;

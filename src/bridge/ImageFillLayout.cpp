@@ -73,7 +73,7 @@ void ImageFillLayout::apply(engine::Sprite &sprite, const QSizeF &itemSize, int 
     case TileHorizontally: {
         const qreal tileScaleX = fillMode == TileVertically ? sx : 1;
         const qreal tileScaleY = fillMode == TileHorizontally ? sy : 1;
-        layOutTiles(sprite, itemSize, QSizeF(picture.width() * tileScaleX, picture.height() * tileScaleY));
+        layOutTiles(sprite, itemSize, QSizeF(picture.width() * tileScaleX, picture.height() * tileScaleY), alignment);
         break;
     }
     default:
@@ -83,7 +83,8 @@ void ImageFillLayout::apply(engine::Sprite &sprite, const QSizeF &itemSize, int 
     }
 }
 
-void ImageFillLayout::layOutTiles(engine::Sprite &sprite, const QSizeF &itemSize, const QSizeF &tileSize)
+void ImageFillLayout::layOutTiles(engine::Sprite &sprite, const QSizeF &itemSize, const QSizeF &tileSize,
+                                  Qt::Alignment alignment)
 {
     // The sprite itself only spans the item; the tiles are one child that draws what is on screen.
     sprite.setDrawable(false);
@@ -91,7 +92,7 @@ void ImageFillLayout::layOutTiles(engine::Sprite &sprite, const QSizeF &itemSize
         return;
     sprite.setScale(1);
     sprite.setContentSize(itemSize);
-    sprite.addChild(std::make_shared<ImageTiles>(sprite.texture(), itemSize, tileSize), 0, tileTag);
+    sprite.addChild(std::make_shared<ImageTiles>(sprite.texture(), itemSize, tileSize, alignment), 0, tileTag);
     copyLookToTiles(sprite);
 }
 

@@ -4,9 +4,8 @@
 
 #include <QSizeF>
 
-// Lays a picture's sprite out over an image item the way Qt Quick's Image fills it: stretched, fitted
-// and centred, cropped to the item around the centre, or repeated (tiles aligned so one sits in the
-// centre, as with Image's default alignment). The sprite hangs from its top-left corner at the item's
+// Lays a picture's sprite out over an image item the way Qt Quick's Image fills it: stretched, fitted,
+// cropped to the item, padded or repeated, placed by Image's alignment (centred by default). The sprite hangs from its top-left corner at the item's
 // top-left corner; repeated tiles are one child node of it that draws the tiles on screen.
 class ImageTiles;
 
@@ -18,8 +17,8 @@ public:
 
     static constexpr int tileTag = 1;
 
-    // `alignment` (Qt's horizontal and vertical flags) places a fitted, cropped or padded picture in
-    // the item, as Image's horizontalAlignment and verticalAlignment do; centred by default.
+    // `alignment` (Qt's horizontal and vertical flags) places a fitted, cropped, padded or repeated
+    // picture in the item, as Image's horizontalAlignment and verticalAlignment do; centred by default.
     static void apply(engine::Sprite &sprite, const QSizeF &itemSize, int fillMode,
                       Qt::Alignment alignment = Qt::AlignCenter);
     // The sprite's tiles get the sprite's flips and blend function.
@@ -28,6 +27,7 @@ public:
     static ImageTiles *tilesOf(const engine::Sprite &sprite);
 
 private:
-    static void layOutTiles(engine::Sprite &sprite, const QSizeF &itemSize, const QSizeF &tileSize);
+    static void layOutTiles(engine::Sprite &sprite, const QSizeF &itemSize, const QSizeF &tileSize,
+                            Qt::Alignment alignment);
     static void removeTiles(engine::Sprite &sprite);
 };

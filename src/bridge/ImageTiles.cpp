@@ -7,10 +7,16 @@
 
 namespace {
 
-// Where the first tile starts so that one tile is centred in a length.
-qreal firstTileStart(qreal length, qreal tile)
+// Where the first tile starts along a length: one tile starts at the leading edge, ends at the trailing
+// one, or sits in the middle, at whole pixels as Qt Quick places it.
+qreal firstTileStart(qreal length, qreal tile, Qt::Alignment alignment, Qt::Alignment leading, Qt::Alignment trailing)
 {
-    qreal start = std::fmod((length - tile) / 2, tile);
+    qreal aligned = std::ceil((length - tile) / 2);
+    if (alignment & leading)
+        aligned = 0;
+    else if (alignment & trailing)
+        aligned = std::ceil(length - tile);
+    qreal start = std::fmod(aligned, tile);
     if (start > 0)
         start -= tile;
     return start;
@@ -36,10 +42,12 @@ TileRange tilesMeeting(qreal from, qreal to, qreal first, qreal tile)
 
 } // namespace
 
-ImageTiles::ImageTiles(const engine::TexturePtr &texture, const QSizeF &itemSize, const QSizeF &tileSize)
+ImageTiles::ImageTiles(const engine::TexturePtr &texture, const QSizeF &itemSize, const QSizeF &tileSize,
+                       Qt::Alignment alignment)
     : m_texture(texture)
     , m_tileSize(tileSize)
-    , m_firstTile(firstTileStart(itemSize.width(), tileSize.width()), firstTileStart(itemSize.height(), tileSize.height()))
+    , m_firstTile(firstTileStart(itemSize.width(), tileSize.width(), alignment, Qt::AlignLeft, Qt::AlignRight),
+                  firstTileStart(itemSize.height(), tileSize.height(), alignment, Qt::AlignTop, Qt::AlignBottom))
 {
     setContentSize(itemSize);
 }

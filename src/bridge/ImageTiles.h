@@ -12,8 +12,8 @@
 // A picture repeated over an item, drawn only where the window (or the current clip) shows the item.
 // The tiles are worked out while drawing, from the node's place in the window, so a huge tiled item
 // costs what is on screen, never its own size, and follows every move of the item or its ancestors
-// without a new layout. One tile is centred in the item, as with Image's default alignment; tiles cut
-// by the item's edges show the matching part of the picture.
+// without a new layout. One tile sits where Image's alignment puts it (in the middle by default); tiles
+// cut by the item's edges show the matching part of the picture.
 //
 // The node's content box is the item (origin at its bottom-left corner, y up, like every node).
 class ImageTiles : public engine::Node
@@ -31,7 +31,8 @@ public:
     };
 
     // `tileSize` in item units: the picture's size, or stretched along one side.
-    ImageTiles(const engine::TexturePtr &texture, const QSizeF &itemSize, const QSizeF &tileSize);
+    ImageTiles(const engine::TexturePtr &texture, const QSizeF &itemSize, const QSizeF &tileSize,
+               Qt::Alignment alignment = Qt::AlignCenter);
 
     QSizeF tileSize() const { return m_tileSize; }
 

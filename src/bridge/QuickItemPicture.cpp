@@ -58,11 +58,23 @@ QSize pixelSizeFor(const QRectF &area, qreal scale)
     return QSize(qMax(1, qCeil(size.width())), qMax(1, qCeil(size.height())));
 }
 
+// Changed items of the subtree that left the window's list before the picture existed come back.
+void enlistChangedItems(QQuickItem *item)
+{
+    QQuickItemPrivate *d = QQuickItemPrivate::get(item);
+    if (d->dirtyAttributes && !d->prevDirtyItem && item->window())
+        d->addToDirtyList();
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        enlistChangedItems(child);
+}
+
 } // namespace
 
 QuickItemPicture::QuickItemPicture(QQuickItem *item)
     : m_item(item)
 {
+    enlistChangedItems(item);
     // As an effect's source the item gets a root node of its own below its transform and opacity: the
     // layer renders from there.
     QQuickItemPrivate::get(item)->refFromEffectItem(false);
@@ -86,20 +98,30 @@ void QuickItemPicture::initialiseRenderContext(QQuickWindow *window)
     Q_EMIT context->initialized();
 }
 
-void QuickItemPicture::synchroniseSceneGraph(QQuickWindow *window)
+bool QuickItemPicture::synchroniseSceneGraph(QQuickWindow *window, const std::function<bool(const QQuickItem *)> &isShown)
 {
     if (!window)
-        return;
+        return false;
     initialiseRenderContext(window);
     QQuickWindowPrivate *d = QQuickWindowPrivate::get(window);
-    // Nothing changed since the last synchronisation: every layer is current.
+    // Items no picture shows leave the list of changed items, keeping what changed: a change of theirs
+    // costs no synchronisation, and a later one puts them on the list again.
+    for (QQuickItem *item = d->dirtyItemList; item;) {
+        QQuickItemPrivate *itemPrivate = QQuickItemPrivate::get(item);
+        QQuickItem *next = itemPrivate->nextDirtyItem;
+        if (!isShown(item))
+            itemPrivate->removeFromDirtyList();
+        item = next;
+    }
+    // Nothing shown changed since the last synchronisation: every layer is current.
     if (d->renderer && !d->dirtyItemList)
-        return;
+        return false;
     d->syncSceneGraph();
     d->context->endSync();
+    return true;
 }
 
-bool QuickItemPicture::update(qreal scale)
+bool QuickItemPicture::update(qreal scale, bool sceneGraphChanged)
 {
     if (!m_item || !m_item->window())
         return false;
@@ -117,6 +139,9 @@ bool QuickItemPicture::update(qreal scale)
         m_layer->setItem(d->itemNode());
     }
     const QRectF area = pictureArea(m_item);
+    const bool rendered = !m_picture.isNull() || m_area.isEmpty();
+    if (!sceneGraphChanged && rendered && area == m_area && pixelSizeFor(area, scale) == m_pixelSize)
+        return false;
     if (area.isEmpty()) {
         const bool hadPicture = !m_picture.isNull();
         m_area = area;

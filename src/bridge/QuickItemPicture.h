@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QRectF>
 #include <QSize>
+#include <functional>
 #include <memory>
 
 class QQuickItem;
@@ -27,11 +28,13 @@ public:
     // scene graph (a Canvas becomes available and asks to be painted) hear of it. Once per window.
     static void initialiseRenderContext(QQuickWindow *window);
     // The window's scene graph brought up to date with its items, once per frame before the pictures
-    // are updated. Qt Quick's renderer is never asked to draw the window itself.
-    static void synchroniseSceneGraph(QQuickWindow *window);
+    // are updated, as far as the items `isShown` names (those in a picture) go. Qt Quick's renderer is
+    // never asked to draw the window itself. False when nothing shown had changed.
+    static bool synchroniseSceneGraph(QQuickWindow *window, const std::function<bool(const QQuickItem *)> &isShown);
 
     // Renders again if needed, `scale` device pixels to the item's pixel; true when picture() changed.
-    bool update(qreal scale);
+    // Without a change of the scene graph only a new area or scale can need a new picture.
+    bool update(qreal scale, bool sceneGraphChanged);
     const QImage &picture() const { return m_picture; }
     // The part of the item's coordinates the picture covers: the item and its children.
     QRectF area() const { return m_area; }

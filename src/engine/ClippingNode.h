@@ -27,7 +27,8 @@ public:
     QRectF windowClipRect(const QTransform &nodeToWorld) const;
 
 protected:
-    void visitSubtree(Renderer &renderer, const QTransform &parentToWorld, uint8_t parentOpacity) override;
+    void visitSubtree(Renderer &renderer, const QTransform &parentToWorld, uint8_t parentOpacity,
+                      bool parentChanged) override;
 
 private:
     bool m_clipping = false;

@@ -85,14 +85,24 @@ QByteArray FileAccess::readAll(const QString &path, bool *ok, qint64 maxBytes)
         qWarning() << "FileAccess: cannot read file" << path;
         return {};
     }
-    if (file.size() > maxBytes) {
+    const qint64 size = file.size();
+    if (size > maxBytes) {
         qWarning() << "FileAccess: cannot read file" << path << "larger than" << maxBytes << "bytes";
         return {};
     }
-    QByteArray bytes = file.read(maxBytes + 1);
-    if (bytes.size() > maxBytes) {
-        qWarning() << "FileAccess: cannot read file" << path << "larger than" << maxBytes << "bytes";
-        return {};
+    // In pieces: reading up to the limit at once would allocate the whole limit for every small file.
+    constexpr qint64 pieceBytes = 64 * 1024;
+    QByteArray bytes;
+    bytes.reserve(qsizetype(size));
+    while (true) {
+        const QByteArray piece = file.read(qMin(pieceBytes, maxBytes + 1 - bytes.size()));
+        if (piece.isEmpty())
+            break;
+        bytes += piece;
+        if (bytes.size() > maxBytes) {
+            qWarning() << "FileAccess: cannot read file" << path << "larger than" << maxBytes << "bytes";
+            return {};
+        }
     }
     if (ok)
         *ok = true;

@@ -55,6 +55,7 @@ void Node::addChild(const NodePtr &child, int zOrder, int tag)
     }
     child->m_tag = tag;
     child->m_parent = this;
+    child->m_worldStale = true;
     insertChild(child, zOrder);
     if (m_running)
         child->onEnter();
@@ -212,11 +213,13 @@ uint8_t Node::displayedOpacity() const
 void Node::setColor(Color3B color)
 {
     m_color = color;
+    invalidateDrawing();
 }
 
 void Node::cancelRotationOf(Node *ancestor)
 {
     m_cancelledRotationAncestor = ancestor;
+    markTransformDirty();
 }
 
 // Sum of the rotations between this node and the ancestor whose rotation it cancels, or 0 when that
@@ -234,27 +237,27 @@ qreal Node::cancelledAncestorRotation() const
     return 0;
 }
 
-// Local point q goes to: pivot - scale - rotate clockwise - place, with y up.
 void Node::setProjection(const QTransform &nodeToParent)
 {
-    m_projection = nodeToParent;
-    m_hasProjection = true;
+    m_projection = std::make_unique<QTransform>(nodeToParent);
     markTransformDirty();
 }
 
 void Node::clearProjection()
 {
-    m_hasProjection = false;
+    m_projection.reset();
     markTransformDirty();
 }
 
+// Local point q goes to: pivot - scale - rotate clockwise - place, with y up.
 QTransform Node::computeNodeToParentTransform(qreal rotation) const
 {
-    if (m_hasProjection)
-        return m_projection;
-    const qreal radians = qDegreesToRadians(rotation);
-    const qreal c = std::cos(radians);
-    const qreal s = std::sin(radians);
+    if (m_projection)
+        return *m_projection;
+    // Most nodes never turn: no trigonometry for them.
+    const qreal radians = rotation == 0 ? 0 : qDegreesToRadians(rotation);
+    const qreal c = radians == 0 ? 1 : std::cos(radians);
+    const qreal s = radians == 0 ? 0 : std::sin(radians);
     const qreal m11 = m_scaleX * c;
     const qreal m12 = -m_scaleX * s;
     const qreal m21 = m_scaleY * s;
@@ -268,19 +271,25 @@ QTransform Node::computeNodeToParentTransform(qreal rotation) const
 
 QTransform Node::nodeToParentTransform() const
 {
-    const qreal cancelled = cancelledAncestorRotation();
-    if (cancelled != 0)
-        return computeNodeToParentTransform(m_rotation - cancelled);
-    if (m_transformDirty) {
-        m_transform = computeNodeToParentTransform(m_rotation);
-        m_transformDirty = false;
-    }
-    return m_transform;
+    return computeNodeToParentTransform(m_rotation - cancelledAncestorRotation());
 }
+
+namespace {
+
+// The product of two affine transforms (first `a`, then `b`), without QTransform's classification of
+// both operands: node transforms never project.
+QTransform affineProduct(const QTransform &a, const QTransform &b)
+{
+    return QTransform(a.m11() * b.m11() + a.m12() * b.m21(), a.m11() * b.m12() + a.m12() * b.m22(),
+                      a.m21() * b.m11() + a.m22() * b.m21(), a.m21() * b.m12() + a.m22() * b.m22(),
+                      a.dx() * b.m11() + a.dy() * b.m21() + b.dx(), a.dx() * b.m12() + a.dy() * b.m22() + b.dy());
+}
+
+} // namespace
 
 QTransform Node::worldTransformFor(const QTransform &parentToWorld) const
 {
-    return nodeToParentTransform() * parentToWorld;
+    return affineProduct(nodeToParentTransform(), parentToWorld);
 }
 
 QTransform Node::nodeToWorldTransform() const
@@ -305,8 +314,7 @@ QPointF Node::convertToNodeSpace(const QPointF &worldPoint) const
 
 void Node::updateTransform()
 {
-    m_transform = computeNodeToParentTransform(m_rotation);
-    m_transformDirty = false;
+    markTransformDirty();
 }
 
 void Node::onEnter()
@@ -404,24 +412,75 @@ void Node::resumeSchedulerAndActions()
     director.actionManager().resumeTarget(this);
 }
 
+// A root's parent space is the window and never changes; below a parent, whatever the node last drew
+// under is not trusted.
 void Node::visit(Renderer &renderer)
 {
-    visitSubtree(renderer, m_parent ? m_parent->nodeToWorldTransform() : QTransform(),
-                 m_parent ? m_parent->displayedOpacity() : 255);
+    if (m_parent)
+        visitSubtree(renderer, m_parent->nodeToWorldTransform(), m_parent->displayedOpacity(), true);
+    else
+        visitSubtree(renderer, QTransform(), 255, false);
 }
 
-void Node::visitSubtree(Renderer &renderer, const QTransform &parentToWorld, uint8_t parentOpacity)
+void Node::visitSubtree(Renderer &renderer, const QTransform &parentToWorld, uint8_t parentOpacity, bool parentChanged)
 {
-    if (!m_visible)
+    const auto opacity = uint8_t(m_opacity * parentOpacity / 255);
+    if (!m_visible || opacity == 0) {
+        // Nothing of the subtree shows; what changes in it meanwhile is caught up when it shows again.
+        m_worldStale = true;
         return;
-    const DrawState state{worldTransformFor(parentToWorld), uint8_t(m_opacity * parentOpacity / 255)};
-    auto child = m_children.cbegin();
-    for (; child != m_children.cend() && (*child)->m_zOrder < 0; ++child)
-        (*child)->visitSubtree(renderer, state.nodeToWorld, state.opacity);
+    }
+    const bool changed = parentChanged || m_worldStale || opacity != m_drawnOpacity;
+    if (changed) {
+        m_world = worldTransformFor(parentToWorld);
+        m_drawnOpacity = opacity;
+        m_worldStale = false;
+        invalidateDrawing();
+    }
+    const DrawState state{m_world, opacity};
+    const size_t count = m_children.size();
+    size_t i = 0;
+    for (; i < count && m_children[i]->m_zOrder < 0; ++i) {
+        prefetchSiblingsAfter(i);
+        m_children[i]->visitSubtree(renderer, m_world, opacity, changed);
+    }
     if (m_drawable)
         draw(renderer, state);
-    for (; child != m_children.cend(); ++child)
-        (*child)->visitSubtree(renderer, state.nodeToWorld, state.opacity);
+    for (; i < count; ++i) {
+        prefetchSiblingsAfter(i);
+        m_children[i]->visitSubtree(renderer, m_world, opacity, changed);
+    }
+}
+
+namespace {
+
+void prefetchNodeAt(const Node *node)
+{
+    __builtin_prefetch(node);
+    __builtin_prefetch(reinterpret_cast<const char *>(node) + 64);
+}
+
+} // namespace
+
+// A node with thousands of children spends its visit waiting for memory: each child, its children's
+// array and its first child live apart on the heap. Each step asks ahead for what later steps read, a
+// link further down the chain for each sibling nearer in turn, so every load was asked for a few
+// steps before it is made.
+void Node::prefetchSiblingsAfter(size_t index) const
+{
+    const size_t count = m_children.size();
+    if (index + 4 < count)
+        prefetchNodeAt(m_children[index + 4].get());
+    if (index + 2 < count) {
+        const Node *ahead = m_children[index + 2].get();
+        if (!ahead->m_children.empty())
+            __builtin_prefetch(ahead->m_children.data());
+    }
+    if (index + 1 < count) {
+        const Node *next = m_children[index + 1].get();
+        if (!next->m_children.empty())
+            prefetchNodeAt(next->m_children.front().get());
+    }
 }
 
 void Node::draw(Renderer &, const DrawState &)

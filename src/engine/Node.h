@@ -116,10 +116,10 @@ public:
     // is placed by its position, rotation and scales again.
     void setProjection(const QTransform &nodeToParent);
     void clearProjection();
-    bool hasProjection() const { return m_hasProjection; }
+    bool hasProjection() const { return m_projection != nullptr; }
 
-    // Transforms. The local transform is cached and recomputed lazily after a change;
-    // updateTransform() recomputes it at once.
+    // Transforms, computed from the node's geometry when asked. updateTransform() makes the next
+    // draw compute this node's world transform afresh.
     QTransform nodeToParentTransform() const;
     QTransform nodeToWorldTransform() const;
     QTransform worldToNodeTransform() const;
@@ -158,47 +158,64 @@ public:
 protected:
     struct DrawState
     {
-        QTransform nodeToWorld;
-        uint8_t opacity = 255; // displayed opacity of the node being drawn
+        const QTransform &nodeToWorld;
+        uint8_t opacity; // displayed opacity of the node being drawn
     };
-    // Draws children with z < 0, the node, then the other children; skips invisible subtrees.
-    virtual void visitSubtree(Renderer &renderer, const QTransform &parentToWorld, uint8_t parentOpacity);
+    // Draws children with z < 0, the node, then the other children; skips invisible and fully
+    // transparent subtrees. `parentChanged`: the parent's world transform or displayed opacity is not
+    // the one this node last drew under.
+    virtual void visitSubtree(Renderer &renderer, const QTransform &parentToWorld, uint8_t parentOpacity,
+                              bool parentChanged);
     // The node's own drawing; plain nodes draw nothing.
     virtual void draw(Renderer &renderer, const DrawState &state);
     QTransform worldTransformFor(const QTransform &parentToWorld) const;
 
+    // What the renderer knows the node's last written quads by (see Renderer::retainQuads). Reset when
+    // the node's world transform or displayed opacity changes; a subclass resets it whenever anything
+    // else it draws from changes.
+    uint64_t &drawStamp() { return m_drawStamp; }
+    void invalidateDrawing() { m_drawStamp = 0; }
+
 private:
     void insertChild(const NodePtr &child, int zOrder);
     void detachChild(const NodePtr &child, bool cleanup);
-    void markTransformDirty() { m_transformDirty = true; }
+    void markTransformDirty() { m_worldStale = true; }
     qreal cancelledAncestorRotation() const;
+    void prefetchSiblingsAfter(size_t index) const;
     QTransform computeNodeToParentTransform(qreal rotation) const;
 
-    Node *m_parent = nullptr;
+    // What a draw reads of every node comes first, in the cache line of the vtable pointer: a visit
+    // of many nodes is bound by their memory, not by arithmetic.
     std::vector<NodePtr> m_children;
+    int m_zOrder = 0;
+    uint8_t m_opacity = 255;
+    uint8_t m_drawnOpacity = 0;
+    bool m_visible = true;
+    bool m_drawable = true;
+    // The geometry, the parent or the ancestors changed since m_world was computed, or the node missed
+    // a draw (hidden), so its subtree must not trust what it drew before.
+    bool m_worldStale = true;
+    bool m_relativeAnchorPoint = true;
+    bool m_running = false;
+    bool m_updateScheduled = false;
+    uint64_t m_drawStamp = 0;
+    // The world transform of the node's last draw, valid while m_worldStale is false.
+    QTransform m_world;
+    Node *m_parent = nullptr;
     QPointF m_position;
     qreal m_rotation = 0;
     qreal m_scaleX = 1;
     qreal m_scaleY = 1;
     QPointF m_anchorPoint;
     QSizeF m_contentSize{0, 0}; // QSizeF() would be -1 x -1
-    bool m_relativeAnchorPoint = true;
-    float m_vertexZ = 0;
-    int m_zOrder = 0;
-    int m_tag = InvalidTag;
-    bool m_visible = true;
-    bool m_drawable = true;
-    uint8_t m_opacity = 255;
-    Color3B m_color;
     void *m_userData = nullptr;
     Node *m_cancelledRotationAncestor = nullptr;
-    QTransform m_projection;
-    bool m_hasProjection = false;
-    bool m_running = false;
-    bool m_updateScheduled = false;
+    // Only the rare projected node pays for a transform of its own.
+    std::unique_ptr<QTransform> m_projection;
+    float m_vertexZ = 0;
+    int m_tag = InvalidTag;
     int m_updatePriority = 0;
-    mutable QTransform m_transform;
-    mutable bool m_transformDirty = true;
+    Color3B m_color;
 };
 
 } // namespace engine

@@ -49,11 +49,12 @@ void ParallaxNode::placeLayers()
     }
 }
 
-void ParallaxNode::visitSubtree(Renderer &renderer, const QTransform &parentToWorld, uint8_t parentOpacity)
+void ParallaxNode::visitSubtree(Renderer &renderer, const QTransform &parentToWorld, uint8_t parentOpacity,
+                                bool parentChanged)
 {
     if (isVisible())
         placeLayers();
-    Node::visitSubtree(renderer, parentToWorld, parentOpacity);
+    Node::visitSubtree(renderer, parentToWorld, parentOpacity, parentChanged);
 }
 
 } // namespace engine

@@ -32,7 +32,8 @@ public:
     QPointF movement() const;
 
 protected:
-    void visitSubtree(Renderer &renderer, const QTransform &parentToWorld, uint8_t parentOpacity) override;
+    void visitSubtree(Renderer &renderer, const QTransform &parentToWorld, uint8_t parentOpacity,
+                      bool parentChanged) override;
 
 private:
     struct Layer

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QtDebug>
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 
@@ -36,6 +38,16 @@ std::vector<Index> quadIndices(int quads)
     return indices;
 }
 
+// Stamps carry their renderer in the high bits, so that a drawer seen by two renderers never mistakes
+// one's quads for the other's.
+constexpr int stampRendererShift = 40;
+
+uint64_t newRendererSerial()
+{
+    static std::atomic<uint64_t> serials{0};
+    return ++serials << stampRendererShift;
+}
+
 TexturePtr whitePixel()
 {
     QImage white(1, 1, QImage::Format_RGBA8888_Premultiplied);
@@ -54,6 +66,7 @@ struct Renderer::Impl
         std::unique_ptr<ShaderProgram> program;
         std::unique_ptr<ShaderProgram> pointProgram;
         QOpenGLBuffer vertexBuffer{QOpenGLBuffer::VertexBuffer};
+        int bufferQuads = 0; // quads the GL vertex buffer has room for
         QOpenGLBuffer pointBuffer{QOpenGLBuffer::VertexBuffer};
         float maxPointSide = 0; // framebuffer pixels
         QOpenGLBuffer indexBuffer{QOpenGLBuffer::IndexBuffer};
@@ -71,7 +84,10 @@ struct Renderer::Impl
     };
 
     bool ensureResources(QOpenGLContext *current);
-    void bindVertexLayout();
+    void bindVertexLayout(int firstQuad);
+    Quad *place(int count, uint64_t stamp);
+    bool holds(uint64_t stamp) const;
+    void upload();
     void applyBlend(BlendFunc blend);
     void applyClip();
     void applyScissor(const QRectF &clip);
@@ -93,10 +109,59 @@ struct Renderer::Impl
     int stencilBits = 0;
     bool warnedNoStencil = false;
 
-    std::vector<Vertex> vertices;
+    // The frame's quads (a triangle is a quad whose last two corners coincide), kept from frame to
+    // frame: the GL buffer holds the same except the dirty range. stamps[i] names the write that
+    // filled quads[i] (0 for a drawer that keeps none).
+    std::vector<Quad> quads;
+    std::vector<uint64_t> stamps;
+    int cursor = 0;     // quads placed in this frame so far
+    int batchStart = 0; // first quad not drawn yet
+    int dirtyBegin = INT_MAX;
+    int dirtyEnd = 0;
+    const uint64_t rendererSerial = newRendererSerial();
+    uint64_t lastStamp = rendererSerial;
     Texture *batchTexture = nullptr;
     BlendFunc batchBlend;
+
+    bool batchPending() const { return cursor > batchStart; }
+    bool batchFull(int more) const { return cursor - batchStart + more > maxQuadsPerDraw(); }
 };
+
+Quad *Renderer::Impl::place(int count, uint64_t stamp)
+{
+    const auto end = size_t(cursor + count);
+    if (quads.size() < end) {
+        quads.resize(end);
+        stamps.resize(end);
+    }
+    std::fill(stamps.begin() + cursor, stamps.begin() + cursor + count, stamp);
+    dirtyBegin = std::min(dirtyBegin, cursor);
+    dirtyEnd = std::max(dirtyEnd, cursor + count);
+    Quad *first = &quads[size_t(cursor)];
+    cursor += count;
+    return first;
+}
+
+bool Renderer::Impl::holds(uint64_t stamp) const
+{
+    return stamp != 0 && size_t(cursor) < stamps.size() && stamps[size_t(cursor)] == stamp;
+}
+
+// Brings the GL buffer up to the CPU copy: the dirty range, or everything once the buffer has to grow.
+void Renderer::Impl::upload()
+{
+    gl->vertexBuffer.bind();
+    if (gl->bufferQuads < int(quads.size())) {
+        gl->bufferQuads = int(quads.capacity());
+        gl->vertexBuffer.allocate(int(size_t(gl->bufferQuads) * sizeof(Quad)));
+        gl->vertexBuffer.write(0, quads.data(), int(quads.size() * sizeof(Quad)));
+    } else if (dirtyEnd > dirtyBegin) {
+        gl->vertexBuffer.write(int(size_t(dirtyBegin) * sizeof(Quad)), &quads[size_t(dirtyBegin)],
+                               int(size_t(dirtyEnd - dirtyBegin) * sizeof(Quad)));
+    }
+    dirtyBegin = INT_MAX;
+    dirtyEnd = 0;
+}
 
 bool Renderer::Impl::ensureResources(QOpenGLContext *current)
 {
@@ -148,20 +213,22 @@ void Renderer::Impl::ensureIndexedQuads(int quads)
     gl->indexedQuads = capacity;
 }
 
-void Renderer::Impl::bindVertexLayout()
+// The quad indices count from the batch's first quad: the attributes start there.
+void Renderer::Impl::bindVertexLayout(int firstQuad)
 {
     gl->vertexBuffer.bind();
     gl->indexBuffer.bind();
     const auto stride = GLsizei(sizeof(Vertex));
+    const size_t base = size_t(firstQuad) * sizeof(Quad);
     f->glEnableVertexAttribArray(ShaderProgram::PositionAttribute);
     f->glEnableVertexAttribArray(ShaderProgram::TexCoordAttribute);
     f->glEnableVertexAttribArray(ShaderProgram::ColorAttribute);
     f->glVertexAttribPointer(ShaderProgram::PositionAttribute, 2, GL_FLOAT, GL_FALSE, stride,
-                             reinterpret_cast<const void *>(offsetof(Vertex, x)));
+                             reinterpret_cast<const void *>(base + offsetof(Vertex, x)));
     f->glVertexAttribPointer(ShaderProgram::TexCoordAttribute, 2, GL_FLOAT, GL_FALSE, stride,
-                             reinterpret_cast<const void *>(offsetof(Vertex, u)));
+                             reinterpret_cast<const void *>(base + offsetof(Vertex, u)));
     f->glVertexAttribPointer(ShaderProgram::ColorAttribute, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                             reinterpret_cast<const void *>(offsetof(Vertex, color)));
+                             reinterpret_cast<const void *>(base + offsetof(Vertex, color)));
 }
 
 void Renderer::Impl::applyBlend(BlendFunc blend)
@@ -208,10 +275,8 @@ void Renderer::Impl::applyScissor(const QRectF &clip)
 // triangles share the quads' index buffer and batches.
 void Renderer::Impl::appendTriangles(const Vertex *triangleVertices, int count)
 {
-    for (int i = 0; i + 2 < count; i += 3) {
-        vertices.insert(vertices.end(), {triangleVertices[i], triangleVertices[i + 1], triangleVertices[i + 2],
-                                         triangleVertices[i + 2]});
-    }
+    for (int i = 0; i + 2 < count; i += 3)
+        place(1, 0)->corners = {triangleVertices[i], triangleVertices[i + 1], triangleVertices[i + 2], triangleVertices[i + 2]};
 }
 
 bool Renderer::Impl::hasStencil()
@@ -266,9 +331,11 @@ void Renderer::beginFrame(const QSize &framebufferSize, const QSizeF &logicalSiz
     d->inFrame = false;
     m_drawCalls = 0;
     m_quads = 0;
+    m_quadsWritten = 0;
     m_triangles = 0;
     d->clips.clear();
-    d->vertices.clear();
+    d->cursor = 0;
+    d->batchStart = 0;
     if (!current) {
         qWarning("Renderer: WARNING: beginFrame without a current OpenGL context; nothing is drawn");
         return;
@@ -326,6 +393,7 @@ void Renderer::endFrame()
     d->inFrame = false;
     m_lastDrawCalls = m_drawCalls;
     m_lastQuads = m_quads;
+    m_lastQuadsWritten = m_quadsWritten;
     m_lastTriangles = m_triangles;
 }
 
@@ -338,17 +406,43 @@ void Renderer::drawQuads(Texture *texture, BlendFunc blend, const Quad *quads, i
 {
     if (!d->inFrame || count <= 0)
         return;
+    joinBatch(texture, blend);
+    for (int done = 0; done < count;) {
+        if (d->batchFull(1))
+            flush();
+        const int run = std::min(count - done, d->maxQuadsPerDraw() - (d->cursor - d->batchStart));
+        std::copy(quads + done, quads + done + run, d->place(run, 0));
+        done += run;
+    }
+    m_quads += count;
+    m_quadsWritten += count;
+}
+
+Quad *Renderer::retainQuad(Texture *texture, BlendFunc blend, uint64_t &stamp)
+{
+    if (!d->inFrame)
+        return nullptr;
+    joinBatch(texture, blend);
+    if (d->batchFull(1))
+        flush();
+    ++m_quads;
+    if (d->holds(stamp)) {
+        ++d->cursor;
+        return nullptr;
+    }
+    stamp = ++d->lastStamp;
+    ++m_quadsWritten;
+    return d->place(1, stamp);
+}
+
+// What is batched goes out first when the texture or the blend function changes.
+void Renderer::joinBatch(Texture *texture, BlendFunc blend)
+{
     Texture *source = texture ? texture : d->white.get();
-    if (!d->vertices.empty() && (source != d->batchTexture || blend != d->batchBlend))
+    if (d->batchPending() && (source != d->batchTexture || blend != d->batchBlend))
         flush();
     d->batchTexture = source;
     d->batchBlend = blend;
-    for (int i = 0; i < count; ++i) {
-        if (d->vertices.size() == size_t(d->maxQuadsPerDraw()) * 4)
-            flush();
-        d->vertices.insert(d->vertices.end(), quads[i].corners.begin(), quads[i].corners.end());
-    }
-    m_quads += count;
 }
 
 void Renderer::drawTriangles(Texture *texture, BlendFunc blend, const Vertex *vertices, int count)
@@ -356,13 +450,9 @@ void Renderer::drawTriangles(Texture *texture, BlendFunc blend, const Vertex *ve
     const int usable = count - count % 3;
     if (!d->inFrame || usable <= 0)
         return;
-    Texture *source = texture ? texture : d->white.get();
-    if (!d->vertices.empty() && (source != d->batchTexture || blend != d->batchBlend))
-        flush();
-    d->batchTexture = source;
-    d->batchBlend = blend;
+    joinBatch(texture, blend);
     for (int i = 0; i < usable; i += 3) {
-        if (d->vertices.size() == size_t(d->maxQuadsPerDraw()) * 4)
+        if (d->batchFull(1))
             flush();
         d->appendTriangles(vertices + i, 3);
     }
@@ -454,23 +544,23 @@ void Renderer::popClip()
 
 void Renderer::flush()
 {
-    if (!d->inFrame || d->vertices.empty())
+    if (!d->inFrame || !d->batchPending())
         return;
     const GLuint textureId = d->batchTexture->glTextureId();
     QOpenGLFunctions *f = d->f;
     // Binding everything again per call keeps the batches right when other code touched GL in between.
     d->gl->program->bind();
-    d->bindVertexLayout();
+    d->upload();
+    const int quads = d->cursor - d->batchStart;
+    d->ensureIndexedQuads(quads);
+    d->bindVertexLayout(d->batchStart);
     f->glActiveTexture(GL_TEXTURE0);
     f->glBindTexture(GL_TEXTURE_2D, textureId);
     d->applyBlend(d->batchBlend);
-    const int quads = int(d->vertices.size() / 4);
-    d->ensureIndexedQuads(quads);
-    d->gl->vertexBuffer.allocate(d->vertices.data(), int(d->vertices.size() * sizeof(Vertex)));
     f->glDrawElements(GL_TRIANGLES, GLsizei(quads * 6), d->gl->wideIndices ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                       nullptr);
     ++m_drawCalls;
-    d->vertices.clear();
+    d->batchStart = d->cursor;
 }
 
 float Renderer::maxPointSize() const

@@ -20,6 +20,10 @@ class Texture;
 // the same texture and blend function go out in one draw call, in the order they were given. Needs a
 // current GL context from beginFrame() to endFrame().
 //
+// The quads of a frame stay in one vertex buffer, on the CPU and in GL, from frame to frame: a node
+// whose drawing did not change and that lands on the same place as before (retainQuads()) costs neither
+// a vertex write nor an upload; only the quads written anew go to GL.
+//
 // Clipping is a stack; nested regions intersect. An axis-aligned rectangle clips with the scissor test;
 // any other region (a rotated or sheared rectangle, a polygon) with the stencil buffer, which the target
 // needs (8 bits; without one such a region clips to its bounding box, with a warning).
@@ -40,6 +44,11 @@ public:
     // `texture` null draws a plain coloured quad (the vertices' colours alone).
     void drawQuad(Texture *texture, BlendFunc blend, const Quad &quad);
     void drawQuads(Texture *texture, BlendFunc blend, const Quad *quads, int count);
+    // The frame's next quad for a drawer that keeps `stamp` (0 before its first write, and again
+    // whenever what it draws changes). Null when that quad still holds what the stamped write left
+    // there: nothing to write. Otherwise the quad is the drawer's to fill now, and `stamp` names this
+    // write.
+    Quad *retainQuad(Texture *texture, BlendFunc blend, uint64_t &stamp);
     // A triangle list: `count` vertices, three per triangle (a trailing incomplete triangle is ignored).
     // `texture` null draws plain coloured triangles. Batched together with quads.
     void drawTriangles(Texture *texture, BlendFunc blend, const Vertex *vertices, int count);
@@ -63,18 +72,24 @@ public:
 
     int drawCallsLastFrame() const { return m_lastDrawCalls; }
     int quadsLastFrame() const { return m_lastQuads; }
+    // Of those, the quads whose vertices were written in that frame (not kept from an earlier one).
+    int quadsWrittenLastFrame() const { return m_lastQuadsWritten; }
     int trianglesLastFrame() const { return m_lastTriangles; }
 
     void flush();
 
 private:
+    void joinBatch(Texture *texture, BlendFunc blend);
+
     struct Impl;
     std::unique_ptr<Impl> d;
     int m_drawCalls = 0;
     int m_quads = 0;
+    int m_quadsWritten = 0;
     int m_triangles = 0;
     int m_lastDrawCalls = 0;
     int m_lastQuads = 0;
+    int m_lastQuadsWritten = 0;
     int m_lastTriangles = 0;
 };
 

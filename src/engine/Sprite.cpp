@@ -47,6 +47,7 @@ bool Sprite::initWithFile(const QString &imagePath)
         return false;
     m_frame.reset();
     m_texture = texture;
+    invalidateDrawing();
     setTextureRect(QRectF(QPointF(), QSizeF(texture->size())));
     return true;
 }
@@ -54,6 +55,7 @@ bool Sprite::initWithFile(const QString &imagePath)
 void Sprite::setTexture(const TexturePtr &texture)
 {
     m_texture = texture;
+    invalidateDrawing();
     if (m_texture && m_rect.isEmpty())
         setTextureRect(QRectF(QPointF(), QSizeF(m_texture->size())));
 }
@@ -74,6 +76,7 @@ void Sprite::setTextureRect(const QRectF &rect, bool rotated, const QPointF &fra
     m_rectRotated = rotated;
     m_frameOffset = frameOffset;
     setContentSize(untrimmedSize);
+    invalidateDrawing();
 }
 
 void Sprite::setDisplayFrame(const SpriteFramePtr &frame)
@@ -82,6 +85,7 @@ void Sprite::setDisplayFrame(const SpriteFramePtr &frame)
         return;
     m_frame = frame;
     m_texture = frame->texture();
+    invalidateDrawing();
     setTextureRect(frame->rect(), frame->isRotated(), frame->offset(), frame->originalSize());
 }
 
@@ -90,6 +94,18 @@ SpriteFramePtr Sprite::displayFrame() const
     if (m_frame)
         return m_frame;
     return SpriteFrame::create(m_texture, m_rect, m_rectRotated, m_frameOffset, contentSize());
+}
+
+void Sprite::setFlipX(bool flip)
+{
+    m_flipX = flip;
+    invalidateDrawing();
+}
+
+void Sprite::setFlipY(bool flip)
+{
+    m_flipY = flip;
+    invalidateDrawing();
 }
 
 bool Sprite::isFrameDisplayed(const SpriteFramePtr &frame) const
@@ -151,17 +167,27 @@ Quad Sprite::localQuad(uint8_t displayedOpacity) const
     return quad;
 }
 
+// A sprite that neither changed nor moved keeps the quad it wrote in an earlier frame.
 void Sprite::draw(Renderer &renderer, const DrawState &state)
 {
     if (!m_texture)
         return;
-    Quad quad = localQuad(state.opacity);
-    for (Vertex &vertex : quad.corners) {
-        const QPointF world = state.nodeToWorld.map(QPointF(vertex.x, vertex.y));
-        vertex.x = float(world.x());
-        vertex.y = float(world.y());
+    if (m_texture->size() != m_drawnTextureSize) {
+        m_drawnTextureSize = m_texture->size();
+        invalidateDrawing();
     }
-    renderer.drawQuad(m_texture.get(), m_blend, quad);
+    Quad *quad = renderer.retainQuad(m_texture.get(), m_blend, drawStamp());
+    if (!quad)
+        return;
+    *quad = localQuad(state.opacity);
+    // Node transforms are affine: mapped directly, without QTransform's classification per point.
+    const QTransform &t = state.nodeToWorld;
+    for (Vertex &vertex : quad->corners) {
+        const double x = vertex.x;
+        const double y = vertex.y;
+        vertex.x = float(t.m11() * x + t.m21() * y + t.dx());
+        vertex.y = float(t.m12() * x + t.m22() * y + t.dy());
+    }
 }
 
 } // namespace engine

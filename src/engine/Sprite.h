@@ -49,8 +49,8 @@ public:
 
     bool isFlipX() const { return m_flipX; }
     bool isFlipY() const { return m_flipY; }
-    void setFlipX(bool flip) { m_flipX = flip; }
-    void setFlipY(bool flip) { m_flipY = flip; }
+    void setFlipX(bool flip);
+    void setFlipY(bool flip);
 
     BlendFunc blendFunc() const { return m_blend; }
     void setBlendFunc(BlendFunc blend) { m_blend = blend; }
@@ -63,15 +63,16 @@ protected:
     void draw(Renderer &renderer, const DrawState &state) override;
 
 private:
-
     TexturePtr m_texture;
     SpriteFramePtr m_frame;
     QRectF m_rect;
-    bool m_rectRotated = false;
     QPointF m_frameOffset;
+    BlendFunc m_blend = BlendFunc::premultiplied();
+    // The texture coordinates follow the texture's size, which a texture given new pixels may change.
+    QSize m_drawnTextureSize;
+    bool m_rectRotated = false;
     bool m_flipX = false;
     bool m_flipY = false;
-    BlendFunc m_blend = BlendFunc::premultiplied();
 };
 
 } // namespace engine

@@ -14,6 +14,7 @@ target_sources(kelvoengine PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ClippingNode.h
     ${CMAKE_CURRENT_LIST_DIR}/Color3B.h
     ${CMAKE_CURRENT_LIST_DIR}/ColorLayer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PictureNode.h ${CMAKE_CURRENT_LIST_DIR}/PictureNode.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RectangleNode.h ${CMAKE_CURRENT_LIST_DIR}/RectangleNode.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ColorLayer.h
     ${CMAKE_CURRENT_LIST_DIR}/Configuration.cpp

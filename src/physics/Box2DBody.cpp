@@ -25,7 +25,6 @@ Box2DBody::Box2DBody(QQuickItem *parent)
 {
     // The item's (x, y) is the Box2D body's origin, so it turns about it.
     setTransformOrigin(TopLeft);
-    connect(this, &QQuickItem::rotationChanged, this, &Box2DBody::onRotationChanged);
 }
 
 Box2DBody::~Box2DBody()
@@ -460,7 +459,15 @@ void Box2DBody::geometryChange(const QRectF &newGeometry, const QRectF &oldGeome
         moveBodyTo(getPositionWithTarget());
 }
 
-void Box2DBody::onRotationChanged()
+// Rather than a connection to rotationChanged(), which every step would pay for with every body it turns.
+void Box2DBody::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change == ItemRotationHasChanged)
+        followRotation();
+}
+
+void Box2DBody::followRotation()
 {
     if (m_synchronizing || !m_body || m_body->GetWorld()->IsLocked())
         return;

@@ -116,9 +116,9 @@ Q_SIGNALS:
 protected:
     void componentComplete() override;
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private Q_SLOTS:
-    void onRotationChanged();
     void onTargetDestroyed();
 
 private:
@@ -128,6 +128,7 @@ private:
 
     void createBody();
     bool deferredWhileLocked();
+    void followRotation();
     void synchronizePose();
     void applyContinuousForces();
     void moveBodyTo(const QPointF &position);

@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QtCore/private/qmetaobject_p.h>
 #include <QtCore/private/qobject_p.h>
+#include <QtQml/private/qqmldata_p.h>
 
 #include <cmath>
 
@@ -301,9 +302,15 @@ void Box2DFixture::shapeChanged()
 
 bool Box2DFixture::isHeard(ContactSignal signal) const
 {
+    // Most fixtures have no receiver of any kind, which two loads tell: the
+    // world asks for every fixture every step.
+    const QObjectPrivate *d = QObjectPrivate::get(this);
+    const QQmlData *data = QQmlData::get(this);
+    if (!d->connections.loadRelaxed() && !(data && data->notifyList))
+        return false;
     // The test the emission itself makes before it calls anyone, QML
     // handlers and bindings included.
-    return QObjectPrivate::get(this)->isSignalConnected(uint(signalIndexOf(signal)));
+    return d->isSignalConnected(uint(signalIndexOf(signal)));
 }
 
 // The contact signals go out thousands of times per step, mostly to nobody:

@@ -13,6 +13,7 @@
 #include <QQmlEngine>
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 
 namespace {
@@ -225,19 +226,24 @@ void Box2DWorld::scheduledUpdate(float dt)
     if (!m_running || !m_world)
         return;
     Q_EMIT aboutToStep();
-    m_contactListener->setPreSolveHeard(isHeardByAnyFixture({ContactSignal::PreSolve}));
+    int heard = heardContactSignals();
+    m_contactListener->setPreSolveHeard(heard & bitOf(ContactSignal::PreSolve));
     {
         const engine::ProfileScope physics(engine::FramePart::Physics);
         m_world->Step(dt * m_timeScale, m_velocityIterations, m_positionIterations);
     }
     destroyPending();
-    applyChangesMadeDuringStep();
+    // Items moved by changes made during the step may have run handlers, which may listen to contacts now.
+    if (!m_changedDuringStep.isEmpty()) {
+        applyChangesMadeDuringStep();
+        heard = heardContactSignals();
+    }
     // Handlers run from here on may delete anything, this world included.
     const QPointer<Box2DWorld> self(this);
-    deliverContactEvents();
+    heard = deliverContactEvents(heard);
     if (!self)
         return;
-    deliverTouchingContacts();
+    deliverTouchingContacts(heard);
     if (!self)
         return;
     synchronizeBodies();
@@ -246,20 +252,25 @@ void Box2DWorld::scheduledUpdate(float dt)
     Q_EMIT stepped();
 }
 
-void Box2DWorld::deliverContactEvents()
+int Box2DWorld::deliverContactEvents(int heard)
 {
     // Events that handlers cause (a body switched off, a fixture removed)
     // queue up for the next delivery instead of being lost.
     m_contactListener->takeEvents(m_deliveredEvents);
-    if (isHeardByAnyFixture({ContactSignal::BeginContact, ContactSignal::EndContact, ContactSignal::PostSolve}))
-        deliverEvents();
-    else
+    const int delivered = bitOf(ContactSignal::BeginContact) | bitOf(ContactSignal::EndContact)
+                          | bitOf(ContactSignal::PostSolve);
+    if (!(heard & delivered)) {
         m_deliveredEvents.clear();
+        return heard;
+    }
+    deliverEvents();
+    // The handlers may have attached others or gone away.
+    return heardContactSignals();
 }
 
-void Box2DWorld::deliverTouchingContacts()
+void Box2DWorld::deliverTouchingContacts(int heard)
 {
-    if (!isHeardByAnyFixture({ContactSignal::ContactChanged}))
+    if (!(heard & bitOf(ContactSignal::ContactChanged)))
         return;
     // Collected first: a handler destroying a body would free contacts of the
     // list while it is being walked.
@@ -277,17 +288,26 @@ void Box2DWorld::deliverTouchingContacts()
 
 // With no receiver anywhere no handler can run during a pass, so none can
 // attach one either: the pass may be left out without anyone noticing.
-bool Box2DWorld::isHeardByAnyFixture(std::initializer_list<ContactSignal> contactSignals) const
+int Box2DWorld::heardContactSignals() const
 {
+    constexpr ContactSignal all[] = {ContactSignal::BeginContact, ContactSignal::ContactChanged, ContactSignal::EndContact,
+                                     ContactSignal::PreSolve, ContactSignal::PostSolve};
+    constexpr int allHeard = (1 << std::size(all)) - 1;
+    int heard = 0;
     for (b2Body *body = m_world->GetBodyList(); body; body = body->GetNext()) {
         for (b2Fixture *fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext()) {
             const Box2DFixture *item = ContactListener::fixtureItem(fixture);
-            if (item && std::any_of(contactSignals.begin(), contactSignals.end(),
-                                    [item](ContactSignal signal) { return item->isHeard(signal); }))
-                return true;
+            if (!item)
+                continue;
+            for (ContactSignal signal : all) {
+                if (!(heard & bitOf(signal)) && item->isHeard(signal))
+                    heard |= bitOf(signal);
+            }
+            if (heard == allHeard)
+                return heard;
         }
     }
-    return false;
+    return heard;
 }
 
 void Box2DWorld::deliverEvents()

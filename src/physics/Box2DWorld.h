@@ -92,10 +92,13 @@ private:
     void findScheduler();
     void destroyPending();
     void applyChangesMadeDuringStep();
-    void deliverContactEvents();
-    void deliverTouchingContacts();
+    // Each takes the contact signals heard when it starts and returns them as they are when it ends.
+    int deliverContactEvents(int heard);
+    void deliverTouchingContacts(int heard);
     using ContactSignal = Box2DFixture::ContactSignal;
-    bool isHeardByAnyFixture(std::initializer_list<ContactSignal> contactSignals) const;
+    static constexpr int bitOf(ContactSignal signal) { return 1 << int(signal); }
+    // The contact signals with a receiver on any fixture, one bit each (bitOf).
+    int heardContactSignals() const;
     void deliverEvents();
     static void deliver(const ContactEvent &event, Box2DFixture *to, Box2DFixture *other, const QPointF &normal);
     void forgetContactsOf(const Box2DFixture *fixture);

@@ -14,6 +14,7 @@
 #include <QAnimationGroup>
 #include <QColor>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QMetaProperty>
@@ -69,6 +70,19 @@ bool isStandaloneDeclarativeAnimation(const QObject *object)
 QUuid deviceIdentifierNamespace()
 {
     return QUuid(QStringLiteral("{6f1d6a52-4c1b-4f4e-9a57-2f3f5d1c8e21}"));
+}
+
+// Whether writing `path` stays below `root` once links are followed: the deepest directory of the path that
+// exists already must lie there (a link inside `root` may lead anywhere), and the file must not be a link.
+bool writesInside(const QString &path, const QString &root)
+{
+    QString existing = QFileInfo(path).absolutePath();
+    while (!QFileInfo::exists(existing))
+        existing = QFileInfo(existing).absolutePath();
+    const QString real = QFileInfo(existing).canonicalFilePath();
+    const QString realRoot = QFileInfo(root).canonicalFilePath();
+    return !real.isEmpty() && !realRoot.isEmpty() && (real == realRoot || real.startsWith(realRoot + u'/'))
+           && !QFileInfo(path).isSymLink();
 }
 
 } // namespace
@@ -429,7 +443,7 @@ void System::captureScreenshot(const QString &fileName, qreal x, qreal y, qreal 
     const QDir documentsDirectory(documents);
     const QString relativeName = documentsDirectory.relativeFilePath(KelvoFileUtils::stripSchemeFromUrl(fileName));
     if (relativeName == QLatin1String("..") || relativeName.startsWith(QLatin1String("../"))
-        || QDir::isAbsolutePath(relativeName)) {
+        || QDir::isAbsolutePath(relativeName) || !writesInside(documents + relativeName, documents)) {
         qWarning().noquote() << "[WARNING] screenshot - the file" << fileName
                              << "would lie outside of the documents location, nothing is written";
         return;

@@ -1,5 +1,6 @@
 #include "BridgeFixture.h"
 
+#include "bridge/EngineBorderImageManager.h"
 #include "bridge/EngineFlickableManager.h"
 #include "bridge/EngineRectangleManager.h"
 #include "bridge/EngineTextManager.h"
@@ -67,6 +68,8 @@ private Q_SLOTS:
     void flickableKeepsContentOffsetWhenMovedOrResized();
     void flickableClipping();
     void destroyingFlickableRemovesItsClippingNode();
+
+    void borderImageFollowsItsPicture();
 };
 
 void TestBridgeManagers::opacityRule_data()
@@ -413,6 +416,37 @@ void TestBridgeManagers::destroyingFlickableRemovesItsClippingNode()
     fixture.mirror("Item { Flickable { objectName: \"f\"; width: 5; height: 5; Rectangle { } } Rectangle { x: 1 } }");
     delete fixture.item(QStringLiteral("f"));
     QCOMPARE(fixture.describeRootLayer(), QStringLiteral("node(0,0) {base(1,0) {color(0,0)}}"));
+}
+
+// A picture that cannot be read draws nothing and is named once (by Qt Quick, whose status is Error); one
+// given later is drawn with the item's borders and tile modes, and follows their changes.
+void TestBridgeManagers::borderImageFollowsItsPicture()
+{
+    BridgeFixture fixture;
+    MessageLog log;
+    QQuickItem *image = fixture.mirror("Item { BorderImage { objectName: 'frame'; width: 100; height: 60; "
+                                       "source: 'file:///no/such/picture.png'; border.left: 10; border.right: 10; "
+                                       "horizontalTileMode: BorderImage.Repeat } }")
+                            ->findChild<QQuickItem *>(QStringLiteral("frame"));
+    QVERIFY(image);
+    QCOMPARE(image->property("status").toInt(), 3); // Error
+    QCOMPARE(log.count(QStringLiteral("picture.png")), 1);
+    const engine::NinePatchNodePtr patch = EngineBorderImageManager::patchOf(fixture.nodeOf(QStringLiteral("frame")).get());
+    QVERIFY(patch);
+    QVERIFY(!patch->texture());
+    QVERIFY(patch->localQuads().empty());
+
+    image->setProperty("source", QUrl::fromLocalFile(QStringLiteral(KELVO_TEST_DATA_DIR "/playback_fixtures/sprites.png")));
+    QVERIFY(patch->texture());
+    QCOMPARE(patch->texture()->size(), QSize(48, 48));
+    QCOMPARE(patch->borders(), QMarginsF(10, 0, 10, 0));
+    // Left border, three copies of the 28 wide middle for 80 (the last one cut), right border.
+    QCOMPARE(patch->localQuads().size(), size_t(5));
+    image->setProperty("horizontalTileMode", 0); // Stretch
+    QCOMPARE(patch->localQuads().size(), size_t(3));
+    image->setWidth(20);
+    QCOMPARE(patch->contentSize(), QSizeF(20, 60));
+    QCOMPARE(patch->localQuads().size(), size_t(2));
 }
 
 QTEST_MAIN(TestBridgeManagers)

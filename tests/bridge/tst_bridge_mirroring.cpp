@@ -38,6 +38,8 @@ private Q_SLOTS:
     void queueKeepsOneEntryPerItemAsOthersLeaveOrGo();
     void scaleOnlyEntryLeavesPositionAndRotationAlone();
     void rotationChangeTurnsNodeAboutTopLeftCorner();
+    void turnedAndScaledItemSitsWhereQtQuickDrawsIt_data();
+    void turnedAndScaledItemSitsWhereQtQuickDrawsIt();
     void pausedGameStillAppliesQueueButSkipsScheduler();
     void missingSystemIsReported();
     void missingGameWindowIsReportedEveryFrameThenFrameRateIsWritten();
@@ -266,6 +268,38 @@ void TestBridgeMirroring::scaleOnlyEntryLeavesPositionAndRotationAlone()
     QCOMPARE(node->position(), QPointF(-7, -7));
     QCOMPARE(node->rotation(), 12.0);
     QVERIFY(!fixture.wrapper->modifiedItemsQueue().contains(rect));
+}
+
+void TestBridgeMirroring::turnedAndScaledItemSitsWhereQtQuickDrawsIt_data()
+{
+    QTest::addColumn<int>("origin");
+    QTest::addColumn<qreal>("rotation");
+    QTest::addColumn<qreal>("scale");
+    QTest::newRow("top left, turned") << int(QQuickItem::TopLeft) << 30.0 << 1.0;
+    QTest::newRow("centre, a right angle") << int(QQuickItem::Center) << 90.0 << 1.0;
+    QTest::newRow("centre, scaled only") << int(QQuickItem::Center) << 0.0 << 0.5;
+    QTest::newRow("bottom right, turned back and scaled") << int(QQuickItem::BottomRight) << -45.0 << 2.0;
+    QTest::newRow("right, upside down and scaled") << int(QQuickItem::Right) << 180.0 << 1.5;
+    QTest::newRow("top, more than a turn") << int(QQuickItem::Top) << 400.0 << 0.75;
+}
+
+// The node turns about its top-left corner: that corner must be where Qt Quick puts the item's corner.
+void TestBridgeMirroring::turnedAndScaledItemSitsWhereQtQuickDrawsIt()
+{
+    QFETCH(int, origin);
+    QFETCH(qreal, rotation);
+    QFETCH(qreal, scale);
+    BridgeFixture fixture;
+    fixture.mirror("Item { Item { x: 7; y: 3; Rectangle { objectName: \"r\"; x: 20; y: 10; width: 60; height: 30 } } }");
+    QQuickItem *rect = fixture.item(QStringLiteral("r"));
+    rect->setTransformOrigin(QQuickItem::TransformOrigin(origin));
+    rect->setRotation(rotation);
+    rect->setScale(scale);
+    fixture.frame();
+    const QPointF expected = rect->mapToItem(rect->parentItem(), QPointF(0, 0));
+    const QPointF position = fixture.nodeOf(QStringLiteral("r"))->position();
+    QVERIFY2(qAbs(position.x() - expected.x()) < 1e-6 && qAbs(position.y() + expected.y()) < 1e-6,
+             qPrintable(QStringLiteral("(%1, %2) for (%3, %4)").arg(position.x()).arg(position.y()).arg(expected.x()).arg(-expected.y())));
 }
 
 void TestBridgeMirroring::rotationChangeTurnsNodeAboutTopLeftCorner()

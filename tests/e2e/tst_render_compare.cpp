@@ -127,12 +127,16 @@ private Q_SLOTS:
     void itemsDrawnByQtQuickAreNamedOnce();
     void animationsMatchQtQuickInGameTime_data();
     void animationsMatchQtQuickInGameTime();
+    void samegameLooksLikeQtQuick();
 
 private:
     bool renderBoth(const QString &document, QImage *reference, QImage *kelvo, int frames = 1,
                     const QStringList &referenceState = {});
     void compareAreas(const QString &document, int spread, int frames);
     void compareAreas(const QImage &reference, const QImage &kelvo, int spread);
+    // `smallestSide`: the reference's text box must be at least this large, so that a missing text fails.
+    void compareText(const QImage &reference, const QImage &kelvo, const QRect &region, const QColor &colour,
+                     int smallestSide = 11);
 };
 
 void TestRenderCompare::initTestCase()
@@ -175,6 +179,7 @@ void TestRenderCompare::areasMatchQtQuick_data()
     QTest::newRow("rounded corners") << QStringLiteral("radius.qml") << 8;
     QTest::newRow("image alignment") << QStringLiteral("imagealign.qml") << 0;
     QTest::newRow("Flipable and turns about x and y") << QStringLiteral("flipable.qml") << 0;
+    QTest::newRow("tile alignment") << QStringLiteral("tilealign.qml") << 0;
     QTest::newRow("border images") << QStringLiteral("borderimage.qml") << 0;
 }
 
@@ -250,9 +255,15 @@ void TestRenderCompare::textMatchesQtQuick()
     QImage reference, kelvo;
     QVERIFY(renderBoth(fixtures + document, &reference, &kelvo));
 
+    compareText(reference, kelvo, region, colour);
+}
+
+void TestRenderCompare::compareText(const QImage &reference, const QImage &kelvo, const QRect &region, const QColor &colour,
+                                    int smallestSide)
+{
     const QRect expected = boxOfColour(reference, region, colour);
     const QRect actual = boxOfColour(kelvo, region, colour);
-    QVERIFY(expected.width() > 10 && expected.height() > 10);
+    QVERIFY(expected.width() >= smallestSide && expected.height() >= smallestSide);
     const auto near = [](int a, int b) { return qAbs(a - b) <= 3; };
     QVERIFY2(near(actual.left(), expected.left()) && near(actual.top(), expected.top())
                  && near(actual.right(), expected.right()) && near(actual.bottom(), expected.bottom()),
@@ -340,6 +351,35 @@ void TestRenderCompare::animationsMatchQtQuickInGameTime()
     QImage reference, kelvo;
     QVERIFY(renderBoth(fixtures + document, &reference, &kelvo, frames, referenceState));
     compareAreas(reference, kelvo, 0);
+}
+
+// A small game in the tutorial's style: background, board, message box, a rounded gradient button, a
+// nine-part picture button, a score. Kelvo games run with the runner's application font (14 px), so
+// the reference lays its text out with the same.
+void TestRenderCompare::samegameLooksLikeQtQuick()
+{
+    const QFont defaultFont = QGuiApplication::font();
+    QFont runnerFont = defaultFont;
+    runnerFont.setPixelSize(14);
+    QGuiApplication::setFont(runnerFont);
+    QImage reference, kelvo;
+    const bool rendered = renderBoth(fixtures + QStringLiteral("samegame.qml"), &reference, &kelvo);
+    QGuiApplication::setFont(defaultFont);
+    QVERIFY(rendered);
+
+    compareAreas(reference, kelvo, 0);
+    const QRect toolBar(0, 204, 320, 36);
+    const std::pair<QRect, QColor> labels[] = {
+        {toolBar.adjusted(0, 0, -220, 0), QColor(0x00, 0x00, 0x80)},  // the gradient button
+        {toolBar.adjusted(100, 0, -150, 0), QColor(0x80, 0x00, 0x00)}, // the picture button
+        {toolBar.adjusted(200, 0, 0, 0), QColor(Qt::black)},           // the score
+    };
+    for (const auto &[region, colour] : labels) {
+        if (QTest::currentTestFailed())
+            return;
+        // Labels at the default size are about as tall as a capital letter.
+        compareText(reference, kelvo, region, colour, 8);
+    }
 }
 
 QTEST_MAIN(TestRenderCompare)

@@ -27,10 +27,12 @@ QString EditorFixture::fixtureUrl(const QString &name)
     return QUrl::fromLocalFile(QStringLiteral(KELVO_EDITOR_FIXTURES "/") + name).toString();
 }
 
-EditorFixture::EditorFixture(const QByteArray &body, const QByteArray &editorProperties)
+EditorFixture::EditorFixture(const QByteArray &body, const QByteArray &editorProperties, const QString &storagePath)
 {
     system.setLogOutputEnabled(true);
     QQmlEngine &engine = *bridge.view.engine();
+    if (!storagePath.isEmpty())
+        engine.setOfflineStoragePath(storagePath);
     engine.addImportPath(QStringLiteral(":/qml"));
     QQmlContext *context = bridge.view.rootContext();
     context->setContextProperty(QStringLiteral("system"), &system);

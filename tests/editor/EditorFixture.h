@@ -33,7 +33,9 @@ private:
 class EditorFixture
 {
 public:
-    explicit EditorFixture(const QByteArray &body, const QByteArray &editorProperties = QByteArray());
+    // With `storagePath` the document's local storage lives there, so a second fixture on it plays the game again.
+    explicit EditorFixture(const QByteArray &body, const QByteArray &editorProperties = QByteArray(),
+                           const QString &storagePath = QString());
     ~EditorFixture();
 
     // Installs the frame clock: before the first Qt Quick window.

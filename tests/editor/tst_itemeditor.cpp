@@ -177,10 +177,13 @@ private slots:
         game.run(QStringLiteral("Qt.createQmlObject(game.enemyText('late'), game)"));
         QCOMPARE(game.run(QStringLiteral("return game.findObject('late').speed")).toDouble(), 250.0);
         // Shown again, the late one is bound like the others.
-        QSignalSpy loaded(game.bridge.root->findChild<QObject *>(QStringLiteral("itemEditor")), SIGNAL(loaded()));
+        QObject *editor = game.bridge.root->findChild<QObject *>(QStringLiteral("itemEditor"));
+        QSignalSpy loading(editor, SIGNAL(loading()));
+        QSignalSpy loaded(editor, SIGNAL(loaded()));
         game.run(QStringLiteral("itemEditor.visible = true"));
         QCOMPARE(game.run(QStringLiteral("return itemEditor.state")).toString(), QStringLiteral("loading"));
         game.frames();
+        QCOMPARE(loading.count(), 1);
         QCOMPARE(loaded.count(), 1);
         QCOMPARE(game.run(QStringLiteral("return itemEditor.state")).toString(), QString());
         game.run(QStringLiteral("probe.modelWrite = 300"));
@@ -338,6 +341,44 @@ private slots:
         MessageLog log;
         QVERIFY(game.run(QStringLiteral("return itemEditor.addItemsToExternalGroupPanel('Help', 'Missing.qml') === null")).toBool());
         QCOMPARE(log.count(QStringLiteral("could not be loaded")), 1);
+    }
+
+    // A level loads its entities first and the editor's values right after: the entities' components have only
+    // just registered, or their type appears later (a player builds one), and the values must reach them all the
+    // same and survive the next save.
+    void valuesLoadedBeforeTheirTypeRegisters()
+    {
+        EditorFixture game(QByteArray(), customTypes());
+        teachEnemies(game);
+        game.run(QStringLiteral("Qt.createQmlObject(game.enemyText('early'), game);"
+                                "itemEditor.loadAllComponentsFromJSON({ enemy: { speed: 71 }, tower: { reach: 9 } })"));
+        QCOMPARE(game.run(QStringLiteral("return game.findObject('early').speed")).toDouble(), 71.0);
+        QCOMPARE(game.run(QStringLiteral("return JSON.stringify(itemEditor.saveAllComponentsToJSON().tower)")).toString(),
+                 QStringLiteral("{\"reach\":9}"));
+
+        EditorFixture later(QByteArray(), customTypes());
+        teachEnemies(later);
+        later.run(QStringLiteral("itemEditor.loadAllComponentsFromJSON({ enemy: { speed: 72 } })"));
+        QCOMPARE(later.run(QStringLiteral("return itemEditor.saveAllComponentsToJSON().enemy.speed")).toDouble(), 72.0);
+        later.run(QStringLiteral("Qt.createQmlObject(game.enemyText('built'), game)"));
+        later.frames();
+        QCOMPARE(later.run(QStringLiteral("return game.findObject('built').speed")).toDouble(), 72.0);
+        QCOMPARE(later.run(QStringLiteral("return itemEditor.saveAllComponentsToJSON().enemy.speed")).toDouble(), 72.0);
+    }
+
+    void editorGoingFirstLeavesTheComponentsQuiet()
+    {
+        MessageLog log;
+        EditorFixture game(enemy("grunt") + "property bool editorGone: false\n"
+                                            "Connections { target: itemEditor; function onItemEditorDestroyed() { game.editorGone = true } }\n",
+                           customTypes());
+        game.run(QStringLiteral("itemEditor.destroy()"));
+        game.frames();
+        QVERIFY(game.run(QStringLiteral("return editorGone")).toBool());
+        game.run(QStringLiteral("grunt.destroy()"));
+        game.frames();
+        QVERIFY(game.scriptError.isEmpty());
+        QCOMPARE(log.count(QStringLiteral("TypeError")) + log.count(QStringLiteral("ReferenceError")), 0);
     }
 };
 

@@ -56,6 +56,9 @@ private Q_SLOTS:
     void rotatedSprite();
     void spriteBatching_data();
     void spriteBatching();
+    void keptQuads_data();
+    void keptQuads();
+    void subtreeShownAgainDrawsWhereItMovedMeanwhile();
     void clipping_data();
     void clipping();
     void rotatedClipping();
@@ -63,6 +66,7 @@ private Q_SLOTS:
 
 private:
     QImage drawScene(const ScenePtr &scene, const QSize &size, Color4B clear = {0, 0, 0, 255});
+    QImage drawAgain(const QSize &size);
 
     std::unique_ptr<rendertest::GlContext> m_gl;
     Renderer m_renderer;
@@ -89,6 +93,19 @@ QImage RenderNodesTest::drawScene(const ScenePtr &scene, const QSize &size, Colo
         return QImage();
     m_renderer.beginFrame(size, director.windowSize(), clear);
     director.drawScene(m_renderer);
+    m_renderer.endFrame();
+    target.end();
+    return target.toImage();
+}
+
+// Another frame of the running scene, with the same renderer.
+QImage RenderNodesTest::drawAgain(const QSize &size)
+{
+    RenderTexture target(size);
+    if (!target.begin())
+        return QImage();
+    m_renderer.beginFrame(size, Director::instance().windowSize());
+    Director::instance().drawScene(m_renderer);
     m_renderer.endFrame();
     target.end();
     return target.toImage();
@@ -179,6 +196,106 @@ void RenderNodesTest::spriteBatching()
     QCOMPARE(m_renderer.quadsLastFrame(), int(textures.size()));
     for (int i = 0; i < textures.size(); ++i)
         COMPARE_PIXEL(image, i * 4 + 2, 2, textures.at(i) == QLatin1Char('A') ? QColor(Qt::red) : QColor(Qt::blue), 0);
+}
+
+// Three 4x4 sprites in a row under one parent, red, green, blue; between two frames one change. What did
+// not change keeps its quad from the first frame, and the second frame still shows the change.
+void RenderNodesTest::keptQuads_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("written");
+    QTest::addColumn<QStringList>("expected"); // the colour at x = 2, 10, 18, 26 (y = 2)
+
+    const QStringList unchanged{"red", "lime", "blue", "black"};
+    QTest::newRow("nothing") << "nothing" << 0 << unchanged;
+    QTest::newRow("one sprite moved") << "move green" << 1 << QStringList{"red", "black", "blue", "lime"};
+    QTest::newRow("parent moved") << "move parent" << 3 << QStringList{"black", "red", "lime", "blue"};
+    QTest::newRow("one sprite tinted") << "tint blue" << 1 << QStringList{"red", "lime", "black", "black"};
+    QTest::newRow("parent half transparent") << "fade parent" << 3
+                                             << QStringList{"#800000", "#008000", "#000080", "black"};
+    // Quads are kept in place: the sprites after one that no longer draws move up and are written anew.
+    QTest::newRow("one sprite hidden") << "hide green" << 1 << QStringList{"red", "black", "blue", "black"};
+    QTest::newRow("first sprite fully transparent") << "clear red" << 2 << QStringList{"black", "lime", "blue", "black"};
+    QTest::newRow("order changed") << "raise red" << 3 << QStringList{"red", "lime", "blue", "black"};
+    QTest::newRow("picture flipped") << "flip blue" << 1 << unchanged;
+    QTest::newRow("texture given a larger picture") << "grow texture" << 3 << unchanged;
+}
+
+void RenderNodesTest::keptQuads()
+{
+    QFETCH(QString, change);
+    QFETCH(int, written);
+    QFETCH(QStringList, expected);
+    const QSize size(32, 8);
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
+    const TexturePtr shared = solidTexture(Qt::white);
+
+    ScenePtr scene = Scene::create();
+    const NodePtr parent = Node::create();
+    scene->addChild(parent);
+    std::vector<SpritePtr> sprites;
+    for (int i = 0; i < 3; ++i) {
+        SpritePtr sprite = Sprite::create(shared);
+        sprite->setColor({uint8_t(colours[i].red()), uint8_t(colours[i].green()), uint8_t(colours[i].blue())});
+        sprite->setAnchorPoint(QPointF(0, 0));
+        sprite->setPosition(QPointF(i * 8, 0));
+        parent->addChild(sprite);
+        sprites.push_back(sprite);
+    }
+    drawScene(scene, size);
+    QCOMPARE(m_renderer.quadsWrittenLastFrame(), 3);
+
+    if (change == "move green")
+        sprites[1]->setPosition(QPointF(24, 0));
+    else if (change == "move parent")
+        parent->setPosition(QPointF(8, 0));
+    else if (change == "tint blue")
+        sprites[2]->setColor({0, 0, 0});
+    else if (change == "fade parent")
+        parent->setOpacity(128);
+    else if (change == "hide green")
+        sprites[1]->setVisible(false);
+    else if (change == "clear red")
+        sprites[0]->setOpacity(0);
+    else if (change == "raise red")
+        parent->reorderChild(sprites[0].get(), 1);
+    else if (change == "flip blue")
+        sprites[2]->setFlipX(true);
+    else if (change == "grow texture") {
+        QImage larger(8, 8, QImage::Format_ARGB32);
+        larger.fill(Qt::white);
+        shared->setImage(larger);
+    }
+
+    const QImage image = drawAgain(size);
+    QCOMPARE(m_renderer.quadsWrittenLastFrame(), written);
+    for (int i = 0; i < expected.size(); ++i)
+        COMPARE_PIXEL(image, i * 8 + 2, 2, named(expected.at(i)), 2);
+}
+
+// A hidden subtree is not visited, so it misses its parent's moves; shown again it must not draw
+// where it was before it was hidden.
+void RenderNodesTest::subtreeShownAgainDrawsWhereItMovedMeanwhile()
+{
+    const QSize size(32, 8);
+    ScenePtr scene = Scene::create();
+    const NodePtr mover = Node::create();
+    const NodePtr hidden = Node::create();
+    SpritePtr sprite = Sprite::create(solidTexture(Qt::red));
+    sprite->setAnchorPoint(QPointF(0, 0));
+    scene->addChild(mover);
+    mover->addChild(hidden);
+    hidden->addChild(sprite);
+    drawScene(scene, size);
+
+    hidden->setVisible(false);
+    drawAgain(size);
+    mover->setPosition(QPointF(16, 0));
+    drawAgain(size);
+    hidden->setVisible(true);
+    const QImage image = drawAgain(size);
+    COMPARE_PIXEL(image, 2, 2, QColor(Qt::black), 0);
+    COMPARE_PIXEL(image, 18, 2, QColor(Qt::red), 0);
 }
 
 void RenderNodesTest::clipping_data()

@@ -268,8 +268,11 @@ void TestSceneNode::opacityMultipliesDownTheTree()
     // Visiting a subtree on its own still takes the ancestors' opacity.
     QCOMPARE(drawAndCollect(*quarter, log).at(0).opacity, uint8_t(64));
 
+    // A fully transparent subtree shows nothing, so it is not drawn at all; it is again once it shows.
     half->setOpacity(0);
-    QCOMPARE(drawAndCollect(*root, log).at(2).opacity, uint8_t(0));
+    QCOMPARE(drawnNames(drawAndCollect(*root, log)), QStringList{"root"});
+    half->setOpacity(255);
+    QCOMPARE(drawAndCollect(*root, log).at(2).opacity, uint8_t(128));
 }
 
 void TestSceneNode::cancelledAncestorRotationKeepsNodeUpright()

@@ -196,6 +196,16 @@ void TestFileUtils::readsStopAtTheSizeLimit()
     // Resources go through the same limit.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("larger than 1 bytes")));
     QVERIFY(engine::FileAccess::readAll(QStringLiteral(":/fixtures/hello.txt"), &ok, 1).isEmpty());
+
+    // The limit bounds the file, it is not what a read sets aside: a limit beyond any memory reads a small file.
+    QCOMPARE(engine::FileAccess::readAll(docs() + "limit/five.bin", &ok, qint64(1) << 50), QByteArray("12345"));
+    QVERIFY(ok);
+    const QByteArray large = QByteArray(300 * 1024, 'x') + "end";
+    createFile(docs() + "limit/large.bin", large);
+    QCOMPARE(engine::FileAccess::readAll(docs() + "limit/large.bin", &ok, large.size()), large);
+    QVERIFY(ok);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("larger than %1 bytes").arg(large.size() - 1)));
+    QVERIFY(engine::FileAccess::readAll(docs() + "limit/large.bin", &ok, large.size() - 1).isEmpty());
 }
 
 void TestFileUtils::writeEmptyContent()

@@ -46,6 +46,11 @@ void TestScreenshot::initTestCase()
 {
     qputenv("KLV_DOCUMENTS_HOME", m_documents.path().toUtf8());
     QDir::setCurrent(m_workingDirectory.path());
+    QVERIFY(QFile::link(m_workingDirectory.path(), documents() + "out"));
+    QFile target(m_workingDirectory.path() + "/target.png");
+    QVERIFY(target.open(QIODevice::WriteOnly));
+    target.close();
+    QVERIFY(QFile::link(target.fileName(), documents() + "linked.png"));
     m_surface.create();
     QVERIFY(m_context.create());
     QVERIFY(m_context.makeCurrent(&m_surface));
@@ -124,6 +129,11 @@ void TestScreenshot::refusedRequests_data()
     QTest::newRow("above the documents") << "../escaped.png" << QRect(0, 0, 4, 4) << "outside of the documents location";
     QTest::newRow("absolute name elsewhere") << m_workingDirectory.path() + "/escaped.png" << QRect(0, 0, 4, 4)
                                              << "outside of the documents location";
+    // Links in the documents location that lead out of it: to a directory, and as the file itself.
+    QTest::newRow("through a linked directory") << "out/escaped.png" << QRect(0, 0, 4, 4) << "outside of the documents location";
+    QTest::newRow("into a folder below a link") << "out/new/escaped.png" << QRect(0, 0, 4, 4)
+                                                << "outside of the documents location";
+    QTest::newRow("onto a linked file") << "linked.png" << QRect(0, 0, 4, 4) << "outside of the documents location";
 }
 
 void TestScreenshot::refusedRequests()
@@ -138,6 +148,8 @@ void TestScreenshot::refusedRequests()
     QVERIFY(!QFileInfo::exists(documents() + "shots/plain"));
     QVERIFY(!QFileInfo::exists(m_workingDirectory.path() + "/escaped.png"));
     QVERIFY(!QFileInfo::exists(m_documents.path() + "/../escaped.png"));
+    QVERIFY(!QFileInfo::exists(m_workingDirectory.path() + "/new"));
+    QCOMPARE(QFileInfo(m_workingDirectory.path() + "/target.png").size(), 0);
 }
 
 void TestScreenshot::noSceneWritesNothing()

@@ -13,6 +13,9 @@ var groups = []
 // "type/group/property" of the properties no delegate could be made for.
 var undeliverable = []
 
+// Loaded values whose type has no master yet: key -> values.
+var waitingValues = {}
+
 var initialisationQueue = []
 var visibilityQueue = []
 var masterCreationQueue = []

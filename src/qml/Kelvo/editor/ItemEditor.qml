@@ -112,6 +112,7 @@ ItemEditorBase {
         if (master)
             return master
         master = __createMaster(ec)
+        __takeWaitingValues(master)
         EditorStorage.addMaster(master)
         if (currentEditableType === "" || currentEditableType === undefined)
             currentEditableType = ec.editableType
@@ -509,10 +510,14 @@ ItemEditorBase {
             __registerWithMaster(waiting[j])
     }
 
+    // Shown again: the masters are bound after the deferral; the panel reports loading only when instances wait.
     onVisibleChanged: {
         if (!__initialised || !visible)
             return
-        __startLoading(creationTimer)
+        if (EditorStorage.visibilityQueue.length > 0)
+            __startLoading(creationTimer)
+        else
+            creationTimer.restart()
     }
 
     Timer {
@@ -551,12 +556,42 @@ ItemEditorBase {
         return saved
     }
 
+    // Components that registered a moment ago get their masters now, so that they are saved and loaded too.
+    function __createMastersNow() {
+        if (EditorStorage.masterCreationQueue.length > 0)
+            __createQueuedMasters()
+    }
+
+    // Loaded values of a type no component has registered for yet are kept until one does, and saved as
+    // they were: a level saved again never loses them.
     function saveAllComponentsToJSON() {
-        return __saveMasters(EditorStorage.masters)
+        __createMastersNow()
+        var saved = __saveMasters(EditorStorage.masters)
+        for (var key in EditorStorage.waitingValues) {
+            if (saved[key] === undefined)
+                saved[key] = JSON.parse(JSON.stringify(EditorStorage.waitingValues[key]))
+        }
+        return saved
     }
 
     function saveComponentToJSON(editableType) {
+        __createMastersNow()
         return __saveMasters(EditorStorage.mastersOfType(editableType))
+    }
+
+    // The saved values meant for `master`: its own key, or its group alone as older data has it.
+    function __entryFor(jsonMap, master) {
+        var entry = jsonMap[__storageKey(master)]
+        return entry !== undefined ? entry : jsonMap[master.defaultGroup]
+    }
+
+    function __takeWaitingValues(master) {
+        var waiting = EditorStorage.waitingValues
+        var key = waiting[__storageKey(master)] !== undefined ? __storageKey(master) : master.defaultGroup
+        if (waiting[key] === undefined)
+            return
+        master.loadFromJSONMap(waiting[key])
+        delete waiting[key]
     }
 
     function loadAllComponentsFromJSON(jsonMap) {
@@ -564,17 +599,23 @@ ItemEditorBase {
             console.log("[ItemEditor] WARNING: loadAllComponentsFromJSON needs a map of saved values, nothing loaded")
             return false
         }
+        __createMastersNow()
         var delegates = EditorStorage.allDelegates()
         for (var i = 0; i < delegates.length; ++i)
             delegates[i].bindingActive = true
+        var used = {}
         for (var j = 0; j < EditorStorage.masters.length; ++j) {
             var master = EditorStorage.masters[j]
-            var entry = jsonMap[__storageKey(master)]
-            if (entry === undefined)
-                entry = jsonMap[master.defaultGroup]
-            if (entry === undefined)
-                continue
-            master.loadFromJSONMap(entry)
+            var entry = __entryFor(jsonMap, master)
+            used[__storageKey(master)] = true
+            used[master.defaultGroup] = true
+            if (entry !== undefined)
+                master.loadFromJSONMap(entry)
+        }
+        EditorStorage.waitingValues = {}
+        for (var key in jsonMap) {
+            if (!used[key])
+                EditorStorage.waitingValues[key] = JSON.parse(JSON.stringify(jsonMap[key]))
         }
         if (!visible) {
             for (var k = 0; k < EditorStorage.instances.length; ++k) {
