@@ -311,6 +311,8 @@ void Label::render()
 {
     m_dirty = false;
     ++m_renderCount;
+    invalidateDrawing();
+    m_glyphStamps.clear();
     if (m_painter) {
         m_drawsGlyphs = placeGlyphs();
         if (m_drawsGlyphs) {
@@ -349,22 +351,19 @@ void Label::render()
     setPicture(image);
 }
 
+// Glyphs that neither changed nor moved keep the quads they wrote in an earlier frame.
 void Label::drawGlyphs(Renderer &renderer, const DrawState &state, Color4B color)
 {
+    if (drawStamp() == 0)
+        std::fill(m_glyphStamps.begin(), m_glyphStamps.end(), 0);
+    m_glyphStamps.resize(m_glyphs.size());
     const qreal boxHeight = contentSize().height();
-    Texture *batch = nullptr;
-    m_glyphQuads.clear();
-    const auto flush = [&] {
-        if (!m_glyphQuads.empty())
-            renderer.drawQuads(batch, BlendFunc::premultiplied(), m_glyphQuads.data(), int(m_glyphQuads.size()));
-        m_glyphQuads.clear();
-    };
-    for (const GlyphAtlas::PlacedGlyph &glyph : m_glyphs) {
-        Texture *page = glyph.slot->texture();
-        if (page != batch) {
-            flush();
-            batch = page;
-        }
+    for (size_t i = 0; i < m_glyphs.size(); ++i) {
+        const GlyphAtlas::PlacedGlyph &glyph = m_glyphs[i];
+        Quad *quad = renderer.retainQuad(glyph.slot->texture(), BlendFunc::premultiplied(),
+                                         i == 0 ? drawStamp() : m_glyphStamps[i]);
+        if (!quad)
+            continue;
         // Glyph rectangles are in points with y down from the box's top; the node's y points up.
         const QRectF &area = glyph.rect;
         const QRectF uv = glyph.slot->textureRect();
@@ -374,14 +373,11 @@ void Label::drawGlyphs(Renderer &renderer, const DrawState &state, Color4B color
                                     state.nodeToWorld.map(QPointF(area.right(), bottom)),
                                     state.nodeToWorld.map(QPointF(area.left(), top)),
                                     state.nodeToWorld.map(QPointF(area.right(), top))};
-        Quad quad;
-        quad.corners[0] = Vertex{float(corners[0].x()), float(corners[0].y()), float(uv.left()), float(uv.bottom()), color};
-        quad.corners[1] = Vertex{float(corners[1].x()), float(corners[1].y()), float(uv.right()), float(uv.bottom()), color};
-        quad.corners[2] = Vertex{float(corners[2].x()), float(corners[2].y()), float(uv.left()), float(uv.top()), color};
-        quad.corners[3] = Vertex{float(corners[3].x()), float(corners[3].y()), float(uv.right()), float(uv.top()), color};
-        m_glyphQuads.push_back(quad);
+        quad->corners[0] = Vertex{float(corners[0].x()), float(corners[0].y()), float(uv.left()), float(uv.bottom()), color};
+        quad->corners[1] = Vertex{float(corners[1].x()), float(corners[1].y()), float(uv.right()), float(uv.bottom()), color};
+        quad->corners[2] = Vertex{float(corners[2].x()), float(corners[2].y()), float(uv.left()), float(uv.top()), color};
+        quad->corners[3] = Vertex{float(corners[3].x()), float(corners[3].y()), float(uv.right()), float(uv.top()), color};
     }
-    flush();
 }
 
 void Label::draw(Renderer &renderer, const DrawState &state)
@@ -419,12 +415,13 @@ void Label::draw(Renderer &renderer, const DrawState &state)
                                {{area.right(), bottom}, u(uv.right()), u(uv.bottom())},
                                {{area.left(), top}, u(uv.left()), u(uv.top())},
                                {{area.right(), top}, u(uv.right()), u(uv.top())}};
-    Quad quad;
+    Quad *quad = renderer.retainQuad(picture, BlendFunc::premultiplied(), drawStamp());
+    if (!quad)
+        return;
     for (int i = 0; i < 4; ++i) {
         const QPointF world = state.nodeToWorld.map(corners[i].position);
-        quad.corners[i] = Vertex{float(world.x()), float(world.y()), corners[i].u, corners[i].v, vertexColor};
+        quad->corners[i] = Vertex{float(world.x()), float(world.y()), corners[i].u, corners[i].v, vertexColor};
     }
-    renderer.drawQuad(picture, BlendFunc::premultiplied(), quad);
 }
 
 } // namespace engine

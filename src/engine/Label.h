@@ -81,7 +81,11 @@ public:
     void setElideMode(Qt::TextElideMode mode);
     // The text colour's own alpha, on top of the node's opacity.
     uint8_t colorAlpha() const { return m_colorAlpha; }
-    void setColorAlpha(uint8_t alpha) { m_colorAlpha = alpha; }
+    void setColorAlpha(uint8_t alpha)
+    {
+        m_colorAlpha = alpha;
+        invalidateDrawing();
+    }
     const QString &fontName() const { return m_fontName; }
     void setFontName(const QString &fontName);
     qreal fontSize() const { return m_fontSize; }
@@ -140,7 +144,9 @@ private:
     std::shared_ptr<const LabelPainter> m_painter;
     std::vector<GlyphAtlas::PlacedGlyph> m_glyphs; // while drawn glyph by glyph
     bool m_drawsGlyphs = false;
-    std::vector<Quad> m_glyphQuads; // kept between frames so drawing allocates nothing
+    // What the renderer knows each glyph's quad by; the first glyph's is the node's own draw stamp,
+    // so that a move or a new colour of the node makes every glyph write its quad again.
+    std::vector<uint64_t> m_glyphStamps;
     PictureAtlas::SlotPtr m_slot; // where the picture is drawn from, unless it is too large for the atlas
     QRectF m_pictureRect; // where the texture is drawn, in points of the content box
     bool m_dirty = true;
