@@ -277,7 +277,7 @@ QTransform Node::nodeToParentTransform() const
 namespace {
 
 // The product of two affine transforms (first `a`, then `b`), without QTransform's classification of
-// both operands: node transforms never project.
+// both operands: almost no node transform projects.
 QTransform affineProduct(const QTransform &a, const QTransform &b)
 {
     return QTransform(a.m11() * b.m11() + a.m12() * b.m21(), a.m11() * b.m12() + a.m12() * b.m22(),
@@ -289,7 +289,10 @@ QTransform affineProduct(const QTransform &a, const QTransform &b)
 
 QTransform Node::worldTransformFor(const QTransform &parentToWorld) const
 {
-    return affineProduct(nodeToParentTransform(), parentToWorld);
+    const QTransform local = nodeToParentTransform();
+    if (projects(local) || projects(parentToWorld))
+        return local * parentToWorld;
+    return affineProduct(local, parentToWorld);
 }
 
 QTransform Node::nodeToWorldTransform() const

@@ -11,6 +11,13 @@
 
 namespace engine {
 
+// Whether `t` has a perspective term, read from its elements: QTransform::isAffine() classifies the
+// whole matrix, which costs more than the drawing it decides for.
+inline bool projects(const QTransform &t)
+{
+    return t.m13() != 0 || t.m23() != 0 || t.m33() != 1;
+}
+
 class Action;
 class Renderer;
 class Node;

@@ -180,8 +180,16 @@ void Sprite::draw(Renderer &renderer, const DrawState &state)
     if (!quad)
         return;
     *quad = localQuad(state.opacity);
-    // Node transforms are affine: mapped directly, without QTransform's classification per point.
     const QTransform &t = state.nodeToWorld;
+    if (projects(t)) {
+        for (Vertex &vertex : quad->corners) {
+            const QPointF world = t.map(QPointF(vertex.x, vertex.y));
+            vertex.x = float(world.x());
+            vertex.y = float(world.y());
+        }
+        return;
+    }
+    // Almost every node is placed affinely: mapped directly, without QTransform's classification per point.
     for (Vertex &vertex : quad->corners) {
         const double x = vertex.x;
         const double y = vertex.y;

@@ -98,9 +98,10 @@ void HeadlessHost::drawFrame()
     director.drawScene(*m_renderer);
     m_renderer->endFrame();
     m_framebuffer->end();
-    // Nothing presents an offscreen frame: unflushed, the driver keeps every
-    // frame's commands queued and memory grows by kilobytes per frame.
-    m_context->functions()->glFlush();
+    // Nothing presents an offscreen frame: unless each frame is waited for, the
+    // driver keeps frames' commands queued and memory grows with every frame
+    // (flushing alone still let it grow by hundreds of bytes a frame).
+    m_context->functions()->glFinish();
     ++m_framesDrawn;
     m_input.setFrame(m_framesDrawn);
 }

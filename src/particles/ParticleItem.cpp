@@ -717,10 +717,37 @@ void ParticleItem::createParticlesFromFile()
 
 QUrl ParticleItem::resolveTextureName(const QString &text)
 {
-    const QUrl besideFile = KelvoFileUtils::getPathUrl(text, resolved(m_fileName).toString());
-    if (QFileInfo::exists(KelvoFileUtils::stripSchemeFromUrl(besideFile)))
-        return besideFile;
-    return KelvoFileUtils::getPathUrl(text, this);
+    const QString descriptionDirectory = KelvoFileUtils::getAbsolutePathFromUrlString(resolved(m_fileName).toString());
+    const QUrl besideFile = KelvoFileUtils::getPathUrl(text, descriptionDirectory);
+    const QUrl url = QFileInfo::exists(KelvoFileUtils::stripSchemeFromUrl(besideFile)) ? besideFile
+                                                                                     : KelvoFileUtils::getPathUrl(text, this);
+    const QString documentDirectory = KelvoFileUtils::stripSchemeFromUrl(KelvoFileUtils::getBasePath(this));
+    if (!liesInside(url, {descriptionDirectory, documentDirectory})) {
+        qWarning().noquote() << "ParticleItem: WARNING: the picture" << text << "of" << resolved(m_fileName).toString()
+                             << "is refused: it must lie beside the description or in the folder of its document";
+        return QUrl();
+    }
+    return url;
+}
+
+// A description comes with the game, or with a download: the picture it names, links resolved, must lie in the
+// description's folder or the folder of the document showing it ("../assets/" from an effects folder is fine).
+// Resources belong to the game; a file that does not exist is never read.
+bool ParticleItem::liesInside(const QUrl &picture, const QStringList &directories)
+{
+    if (picture.scheme() == QLatin1String("qrc"))
+        return true;
+    if (!picture.isLocalFile())
+        return false;
+    const QString real = QFileInfo(picture.toLocalFile()).canonicalFilePath();
+    if (real.isEmpty())
+        return true;
+    for (const QString &directory : directories) {
+        const QString root = QFileInfo(directory).canonicalFilePath();
+        if (!root.isEmpty() && real.startsWith(root + QLatin1Char('/')))
+            return true;
+    }
+    return false;
 }
 
 void ParticleItem::applyDescription(const QVariantMap &values)
@@ -737,6 +764,8 @@ void ParticleItem::applyDescription(const QVariantMap &values)
         QVariant value = entry.value();
         if (name == QLatin1String("textureFileName")) {
             value = resolveTextureName(value.toString());
+            if (value.toUrl().isEmpty())
+                continue;
         } else if ((name == QLatin1String("gravity") || name == QLatin1String("sourcePositionVariance"))
                    && value.typeId() == QMetaType::QString) {
             QPointF point;

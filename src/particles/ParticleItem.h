@@ -260,6 +260,7 @@ private:
     void applyDescription(const QVariantMap &values);
     // Beside the description file when a file of that name lies there, else beside the document.
     QUrl resolveTextureName(const QString &text);
+    static bool liesInside(const QUrl &picture, const QStringList &directories);
     void setColorAlpha(QColor color, qreal alpha, void (ParticleItem::*setter)(const QColor &));
     // After `seconds` of engine frames the effect reports that it no longer runs.
     void restartOneShotTimer(qreal seconds);

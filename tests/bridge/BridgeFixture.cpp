@@ -31,7 +31,7 @@ BridgeFixture::~BridgeFixture()
 QQuickItem *BridgeFixture::load(const QByteArray &qml)
 {
     QQmlComponent component(view.engine());
-    component.setData("import QtQuick 2.15\n" + qml, QUrl(QStringLiteral("file:///bridge-test.qml")));
+    component.setData("import QtQuick 2.15\n" + qml, documentUrl);
     root.reset(component.create(view.rootContext()));
     if (!root)
         qWarning() << component.errors();

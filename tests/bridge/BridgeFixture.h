@@ -23,6 +23,8 @@ public:
     QQuickItem *load(const QByteArray &qml);
     // Loads and mirrors the whole document.
     QQuickItem *mirror(const QByteArray &qml);
+    // Where the loaded document seems to come from: relative names in it are resolved against this.
+    QUrl documentUrl{QStringLiteral("file:///bridge-test.qml")};
     QQuickItem *item(const QString &objectName) const;
     engine::NodePtr nodeOf(const QString &objectName) const;
     void frame(float dt = 1.0f / 60);

@@ -4,11 +4,13 @@
 #include "particles/ParticlePropertyList.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +30,8 @@ private Q_SLOTS:
     void documentValuesWinOverDescription();
     void hostileDescriptionsLoadSafely_data();
     void hostileDescriptionsLoadSafely();
+    void descriptionPicturesStayInTheGamesFolders_data();
+    void descriptionPicturesStayInTheGamesFolders();
     void propertyListIsReadByAnIndependentReader();
     void propertyListNeedsLivingSystemAndSafeName_data();
     void propertyListNeedsLivingSystemAndSafeName();
@@ -257,6 +261,48 @@ void TestParticlesItem::hostileDescriptionsLoadSafely()
     const auto systems = fixture.systemsOf(QStringLiteral("p"));
     const int living = systems.empty() ? 0 : systems.front()->particleCount();
     QCOMPARE(living > 0, drawsParticles);
+}
+
+void TestParticlesItem::descriptionPicturesStayInTheGamesFolders_data()
+{
+    QTest::addColumn<QString>("name"); // "{elsewhere}" is a folder outside the game's
+    QTest::addColumn<bool>("refused");
+
+    // The document lies in the game's folder, the description in its "effects" folder.
+    QTest::newRow("beside the description") << "far.png" << false;
+    QTest::newRow("in a folder below it") << "pictures/far.png" << false;
+    QTest::newRow("in the document's folder") << "../far.png" << false;
+    QTest::newRow("climbing out of both") << "../../{elsewhere}/far.png" << true;
+    QTest::newRow("climbing out in escapes") << "%2e%2e/%2e%2e/{elsewhere}/far.png" << true;
+    QTest::newRow("absolute path") << "{elsewhereDirectory}/far.png" << true;
+    QTest::newRow("file URL") << "file://{elsewhereDirectory}/far.png" << true;
+    QTest::newRow("through a link leading out") << "link/far.png" << true;
+}
+
+void TestParticlesItem::descriptionPicturesStayInTheGamesFolders()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, refused);
+    ParticlesFixture fixture;
+    QTemporaryDir elsewhere;
+    const QString game = fixture.directory.path();
+    QVERIFY(QDir(game).mkpath(QStringLiteral("effects/pictures")));
+    const QImage far = SpritesFixture::filled(QSize(6, 6), Qt::blue);
+    for (const QString &folder : {game + "/effects", game + "/effects/pictures", game, elsewhere.path()})
+        QVERIFY(far.save(folder + "/far.png"));
+    QVERIFY(QFile::link(elsewhere.path(), game + "/effects/link"));
+    name.replace(QLatin1String("{elsewhereDirectory}"), elsewhere.path());
+    name.replace(QLatin1String("{elsewhere}"), QFileInfo(elsewhere.path()).fileName());
+    fixture.writeText(QStringLiteral("effects/d.json"),
+                      R"({"g": {"textureFileName": ")" + name.toUtf8() + R"(", "maxParticles": 10, "particleLifespan": 1}})");
+    fixture.documentUrl = QUrl::fromLocalFile(game + "/game.qml");
+
+    if (refused)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("the picture .* is refused")));
+    fixture.load(QByteArray(startedFromFile).replace("%1", "effects/d.json"));
+    const auto systems = fixture.systemsOf(QStringLiteral("p"));
+    const QSize drawn = systems.empty() || !systems.front()->texture() ? QSize() : systems.front()->texture()->size();
+    QCOMPARE(drawn == QSize(6, 6), !refused);
 }
 
 void TestParticlesItem::propertyListIsReadByAnIndependentReader()
