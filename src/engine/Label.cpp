@@ -273,17 +273,22 @@ void Label::setPicture(const QImage &picture)
 // glyph runs for this text or a glyph is too large for an atlas page.
 bool Label::placeGlyphs()
 {
-    m_glyphs.clear();
     QList<QGlyphRun> runs;
-    if (!m_painter->glyphRuns(&runs))
+    if (!m_painter->glyphRuns(&runs)) {
+        m_glyphs.clear();
         return false;
+    }
+    // The old glyphs are held until the new ones are placed, so those the new text shares are not
+    // rasterised again.
+    std::vector<GlyphAtlas::PlacedGlyph> placed;
     GlyphAtlas &atlas = Director::instance().glyphAtlas();
     for (const QGlyphRun &run : qAsConst(runs)) {
-        if (!atlas.place(run, QPointF(), m_renderScale, m_glyphs)) {
+        if (!atlas.place(run, QPointF(), m_renderScale, placed)) {
             m_glyphs.clear();
             return false;
         }
     }
+    m_glyphs = std::move(placed);
     return true;
 }
 
