@@ -56,6 +56,13 @@ QString describe(const QQuickItem *item)
     return details.isEmpty() ? type : QStringLiteral("%1 (%2)").arg(type, details.join(QLatin1String(", ")));
 }
 
+// Kinds that Qt Quick draws only with shaders, and so not with its software scene graph.
+bool needsShaders(const QQuickItem *item)
+{
+    return item->inherits("QQuickShaderEffect") || item->inherits("QQuickImageParticle")
+           || item->inherits("QQuickCustomParticle");
+}
+
 } // namespace
 
 EngineFallbackManager::EngineFallbackManager(EngineWrapper &wrapper, QObject *parent)
@@ -161,6 +168,10 @@ void EngineFallbackManager::startPicture(QQuickItem *item, Drawn &drawn)
         return;
     }
     QuickItemPicture::initialiseRenderContext(item->window());
+    if (needsShaders(item)) {
+        qWarning().noquote() << QStringLiteral("%1 is not drawn: Qt Quick's software scene graph, which draws it "
+                                               "for the engine, has no shaders").arg(describe(item));
+    }
     qCDebug(lcKelvoRender).noquote() << QStringLiteral("%1 is drawn by Qt Quick into a texture").arg(describe(item));
     drawn.picture = std::make_shared<QuickItemPicture>(item);
 }

@@ -287,6 +287,7 @@ QTransform affineProduct(const QTransform &a, const QTransform &b)
 
 } // namespace
 
+// Only a node given a projection, and what lies below it, leaves the affine transforms.
 QTransform Node::worldTransformFor(const QTransform &parentToWorld) const
 {
     const QTransform local = nodeToParentTransform();
@@ -384,7 +385,6 @@ int Node::numberOfRunningActions() const
 
 void Node::scheduleUpdate(int priority)
 {
-    m_updatePriority = priority;
     m_updateScheduled = true;
     Director::instance().scheduler().scheduleUpdate(this, priority, [this](float dt) { update(dt); }, !m_running);
 }
@@ -433,25 +433,45 @@ void Node::visitSubtree(Renderer &renderer, const QTransform &parentToWorld, uin
         m_worldStale = true;
         return;
     }
+    if (m_projection || projects(parentToWorld)) {
+        // Projected subtrees are rare and short-lived (a turn about an axis): computed afresh every
+        // frame instead of cached.
+        m_worldStale = true;
+        invalidateDrawing();
+        visitChildrenAndDraw(renderer, worldTransformFor(parentToWorld), opacity, true);
+        return;
+    }
     const bool changed = parentChanged || m_worldStale || opacity != m_drawnOpacity;
     if (changed) {
-        m_world = worldTransformFor(parentToWorld);
+        const QTransform world = worldTransformFor(parentToWorld);
+        m_world[0] = world.m11();
+        m_world[1] = world.m12();
+        m_world[2] = world.m21();
+        m_world[3] = world.m22();
+        m_world[4] = world.dx();
+        m_world[5] = world.dy();
         m_drawnOpacity = opacity;
         m_worldStale = false;
         invalidateDrawing();
     }
-    const DrawState state{m_world, opacity};
+    visitChildrenAndDraw(renderer, QTransform(m_world[0], m_world[1], m_world[2], m_world[3], m_world[4], m_world[5]),
+                         opacity, changed);
+}
+
+void Node::visitChildrenAndDraw(Renderer &renderer, const QTransform &world, uint8_t opacity, bool changed)
+{
+    const DrawState state{world, opacity};
     const size_t count = m_children.size();
     size_t i = 0;
     for (; i < count && m_children[i]->m_zOrder < 0; ++i) {
         prefetchSiblingsAfter(i);
-        m_children[i]->visitSubtree(renderer, m_world, opacity, changed);
+        m_children[i]->visitSubtree(renderer, world, opacity, changed);
     }
     if (m_drawable)
         draw(renderer, state);
     for (; i < count; ++i) {
         prefetchSiblingsAfter(i);
-        m_children[i]->visitSubtree(renderer, m_world, opacity, changed);
+        m_children[i]->visitSubtree(renderer, world, opacity, changed);
     }
 }
 

@@ -189,6 +189,7 @@ private:
     void markTransformDirty() { m_worldStale = true; }
     qreal cancelledAncestorRotation() const;
     void prefetchSiblingsAfter(size_t index) const;
+    void visitChildrenAndDraw(Renderer &renderer, const QTransform &world, uint8_t opacity, bool changed);
     QTransform computeNodeToParentTransform(qreal rotation) const;
 
     // What a draw reads of every node comes first, in the cache line of the vtable pointer: a visit
@@ -206,8 +207,9 @@ private:
     bool m_running = false;
     bool m_updateScheduled = false;
     uint64_t m_drawStamp = 0;
-    // The world transform of the node's last draw, valid while m_worldStale is false.
-    QTransform m_world;
+    // The world transform of the node's last draw, valid while m_worldStale is false: the six numbers
+    // of an affine transform, where a QTransform would keep nine and its classification.
+    double m_world[6] = {1, 0, 0, 1, 0, 0};
     Node *m_parent = nullptr;
     QPointF m_position;
     qreal m_rotation = 0;
@@ -221,7 +223,6 @@ private:
     std::unique_ptr<QTransform> m_projection;
     float m_vertexZ = 0;
     int m_tag = InvalidTag;
-    int m_updatePriority = 0;
     Color3B m_color;
 };
 

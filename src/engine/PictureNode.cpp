@@ -17,6 +17,7 @@ void PictureNode::setPicture(const QImage &picture, const QRectF &area)
     m_picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     m_area = area;
     m_slot = Director::instance().pictureAtlas().replace(std::move(m_slot), m_picture);
+    invalidateDrawing();
     if (m_slot) {
         m_ownTexture.reset();
     } else if (m_ownTexture) {
@@ -31,12 +32,17 @@ void PictureNode::clearPicture()
     m_picture = QImage();
     m_slot.reset();
     m_ownTexture.reset();
+    invalidateDrawing();
 }
 
 void PictureNode::draw(Renderer &renderer, const DrawState &state)
 {
     Texture *texture = m_slot ? m_slot->texture() : m_ownTexture.get();
     if (!texture || m_area.isEmpty() || state.opacity == 0)
+        return;
+    // A picture that neither changed nor moved keeps the quad it wrote in an earlier frame.
+    Quad *quad = renderer.retainQuad(texture, BlendFunc::premultiplied(), drawStamp());
+    if (!quad)
         return;
     const uint8_t opacity = state.opacity;
     const Color4B colour{opacity, opacity, opacity, opacity};
@@ -45,13 +51,11 @@ void PictureNode::draw(Renderer &renderer, const DrawState &state)
     // (QRectF's "top") is the bottom edge; v = 0 is the picture's top row.
     const QPointF positions[4] = {m_area.topLeft(), m_area.topRight(), m_area.bottomLeft(), m_area.bottomRight()};
     const QPointF coordinates[4] = {uv.bottomLeft(), uv.bottomRight(), uv.topLeft(), uv.topRight()};
-    Quad quad;
     for (int i = 0; i < 4; ++i) {
         const QPointF world = state.nodeToWorld.map(positions[i]);
-        quad.corners[i] = Vertex{float(world.x()), float(world.y()), float(coordinates[i].x()),
-                                 float(coordinates[i].y()), colour};
+        quad->corners[i] = Vertex{float(world.x()), float(world.y()), float(coordinates[i].x()),
+                                  float(coordinates[i].y()), colour};
     }
-    renderer.drawQuad(texture, BlendFunc::premultiplied(), quad);
 }
 
 } // namespace engine

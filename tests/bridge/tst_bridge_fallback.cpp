@@ -46,6 +46,7 @@ private Q_SLOTS:
     void followsTheItem();
     void layerDrawsItsChildrenOnce();
     void layerOfEngineOnlyItemsIsDrawnItemByItem();
+    void itemNeedingShadersIsReportedOnce();
 
 private:
     void start(BridgeFixture &fixture, const QByteArray &qml);
@@ -213,6 +214,17 @@ void TestBridgeFallback::layerOfEngineOnlyItemsIsDrawnItemByItem()
     QVERIFY(!std::dynamic_pointer_cast<engine::PictureNode>(group->childByTag(EngineFallbackManager::pictureTag)));
     QVERIFY(fixture.nodeOf(QStringLiteral("under")));
     QVERIFY(fixture.nodeOf(QStringLiteral("picture")));
+}
+
+void TestBridgeFallback::itemNeedingShadersIsReportedOnce()
+{
+    BridgeFixture fixture;
+    MessageLog log;
+    start(fixture, "Item { width: 100; height: 80\n"
+                   "  ShaderEffect { objectName: \"effect\"; width: 20; height: 20 } }");
+    drawFrames(3);
+    QVERIFY(fixture.nodeOf(QStringLiteral("effect")));
+    QCOMPARE(log.count(QStringLiteral("ShaderEffect (at file:///bridge-test.qml:3) is not drawn")), 1);
 }
 
 QTEST_MAIN(TestBridgeFallback)
