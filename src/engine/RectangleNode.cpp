@@ -6,7 +6,9 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVarLengthArray>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace engine {
@@ -66,6 +68,12 @@ RectangleNode::RectangleNode(const QSizeF &size)
 void RectangleNode::markDirty()
 {
     m_masksDirty = true;
+    invalidateDrawing();
+}
+
+void RectangleNode::markDrawingChanged()
+{
+    invalidateDrawing();
 }
 
 void RectangleNode::setFillColor(Color4B color)
@@ -82,6 +90,7 @@ void RectangleNode::setGradient(std::vector<GradientStop> stops, Orientation ori
                      [](const GradientStop &a, const GradientStop &b) { return a.position < b.position; });
     m_gradient = std::move(stops);
     m_orientation = orientation;
+    markDrawingChanged();
 }
 
 void RectangleNode::setBorder(qreal width, Color4B color)
@@ -89,6 +98,8 @@ void RectangleNode::setBorder(qreal width, Color4B color)
     width = std::max<qreal>(0, width);
     if (width != m_borderWidth)
         markDirty();
+    else if (color != m_borderColor)
+        markDrawingChanged();
     m_borderWidth = width;
     m_borderColor = color;
 }
@@ -140,35 +151,50 @@ Color4B RectangleNode::colorAt(qreal position) const
     return m_gradient.back().color;
 }
 
+// The node's stamp is reset whenever its transform, opacity or anything it draws from changes; while
+// it holds, the quads of the last draw are still right.
 void RectangleNode::draw(Renderer &renderer, const DrawState &state)
 {
     if (contentSize().isEmpty())
         return;
-    if (drawnRadius() > 0)
-        drawMasked(renderer, state);
-    else
-        drawQuads(renderer, state);
+    if (drawStamp() == 0) {
+        m_drawn.clear();
+        buildQuads(state);
+        m_stamps.assign(m_drawn.size(), 0);
+    }
+    for (size_t i = 0; i < m_drawn.size(); ++i) {
+        const DrawnQuad &drawn = m_drawn[i];
+        if (Quad *quad = renderer.retainQuad(drawn.texture, BlendFunc::premultiplied(),
+                                             i == 0 ? drawStamp() : m_stamps[i]))
+            *quad = drawn.quad;
+    }
 }
 
-void RectangleNode::drawQuads(Renderer &renderer, const DrawState &state)
+void RectangleNode::buildQuads(const DrawState &state)
+{
+    if (drawnRadius() > 0)
+        buildMasked(state);
+    else
+        buildSquare(state);
+}
+
+void RectangleNode::buildSquare(const DrawState &state)
 {
     const QSizeF size = contentSize();
     const qreal h = size.height();
     const qreal border = std::min(m_borderWidth, std::min(size.width(), size.height()) / 2);
     const QRectF inner = QRectF(QPointF(), size).adjusted(border, border, -border, -border);
     const uint8_t opacity = state.opacity;
-    const BlendFunc blend = BlendFunc::premultiplied();
-    std::vector<Quad> quads;
 
     if (!inner.isEmpty()) {
         // One band per pair of neighbouring stops, so every stop sits exactly where it is placed.
-        std::vector<qreal> cuts{0};
+        QVarLengthArray<qreal, 8> cuts{0};
         for (const GradientStop &stop : m_gradient)
             if (stop.position > 0 && stop.position < 1)
                 cuts.push_back(stop.position);
         cuts.push_back(1);
         const bool vertical = m_orientation == Orientation::Vertical;
-        for (size_t i = 1; i < cuts.size(); ++i) {
+        for (int i = 1; i < cuts.size(); ++i) {
             const Color4B from = premultiplied(colorAt(cuts[i - 1]), opacity);
             const Color4B to = premultiplied(colorAt(cuts[i]), opacity);
             if (from.a == 0 && to.a == 0)
@@ -177,11 +203,11 @@ void RectangleNode::drawQuads(Renderer &renderer, const DrawState &state)
             if (vertical) {
                 band.setTop(inner.top() + inner.height() * cuts[i - 1]);
                 band.setBottom(inner.top() + inner.height() * cuts[i]);
-                quads.push_back(quadFor(state.nodeToWorld, band, h, from, from, to, to));
+                m_drawn.push_back({nullptr, quadFor(state.nodeToWorld, band, h, from, from, to, to)});
             } else {
                 band.setLeft(inner.left() + inner.width() * cuts[i - 1]);
                 band.setRight(inner.left() + inner.width() * cuts[i]);
-                quads.push_back(quadFor(state.nodeToWorld, band, h, from, to, from, to));
+                m_drawn.push_back({nullptr, quadFor(state.nodeToWorld, band, h, from, to, from, to)});
             }
         }
     }
@@ -194,10 +220,8 @@ void RectangleNode::drawQuads(Renderer &renderer, const DrawState &state)
                                  {w - border, border, border, h - 2 * border}};
         for (const QRectF &edge : edges)
             if (!edge.isEmpty())
-                quads.push_back(quadFor(state.nodeToWorld, edge, h, c, c, c, c));
+                m_drawn.push_back({nullptr, quadFor(state.nodeToWorld, edge, h, c, c, c, c)});
     }
-    if (!quads.empty())
-        renderer.drawQuads(nullptr, blend, quads.data(), int(quads.size()));
 }
 
 namespace {
@@ -243,12 +267,12 @@ void RectangleNode::ensureMasks()
                               : nullptr;
 }
 
-void RectangleNode::drawMasked(Renderer &renderer, const DrawState &state)
+void RectangleNode::buildMasked(const DrawState &state)
 {
     ensureMasks();
     // A shape larger than an atlas page is drawn with square corners.
     if (!m_fillMask && (!m_borderMask || m_borderWidth <= 0)) {
-        drawQuads(renderer, state);
+        buildSquare(state);
         return;
     }
     const QSizeF size = contentSize();
@@ -262,10 +286,8 @@ void RectangleNode::drawMasked(Renderer &renderer, const DrawState &state)
                       float(uv.top() + uv.height() * y / h), color};
     };
     // Bands of the whole box (x, y down) between gradient cuts, each tinted from its two edges.
-    const auto bands = [&](const PictureAtlas::Slot &mask, const std::function<Color4B(qreal)> &colorAtEdge,
-                           const std::vector<qreal> &cuts, bool vertical) {
-        std::vector<Quad> quads;
-        for (size_t i = 1; i < cuts.size(); ++i) {
+    const auto bands = [&](const PictureAtlas::Slot &mask, const auto &colorAtEdge, const auto &cuts, bool vertical) {
+        for (int i = 1; i < int(cuts.size()); ++i) {
             const qreal from = cuts[i - 1];
             const qreal to = cuts[i];
             const Color4B a = premultiplied(colorAtEdge(from), opacity);
@@ -279,10 +301,8 @@ void RectangleNode::drawMasked(Renderer &renderer, const DrawState &state)
             else
                 quad.corners = {corner(mask, from, h, a), corner(mask, to, h, b), corner(mask, from, 0, a),
                                 corner(mask, to, 0, b)};
-            quads.push_back(quad);
+            m_drawn.push_back({mask.texture(), quad});
         }
-        if (!quads.empty())
-            renderer.drawQuads(mask.texture(), BlendFunc::premultiplied(), quads.data(), int(quads.size()));
     };
 
     const bool vertical = m_orientation == Orientation::Vertical;
@@ -291,7 +311,7 @@ void RectangleNode::drawMasked(Renderer &renderer, const DrawState &state)
     if (m_fillMask) {
         // Gradient positions run over the inside of the border.
         const qreal inside = std::max<qreal>(0, length - 2 * border);
-        std::vector<qreal> cuts{0};
+        QVarLengthArray<qreal, 8> cuts{0};
         if (inside > 0) {
             for (const GradientStop &stop : m_gradient)
                 if (stop.position > 0 && stop.position < 1)
@@ -303,8 +323,10 @@ void RectangleNode::drawMasked(Renderer &renderer, const DrawState &state)
         };
         bands(*m_fillMask, fillAt, cuts, vertical);
     }
-    if (m_borderMask && m_borderColor.a > 0)
-        bands(*m_borderMask, [this](qreal) { return m_borderColor; }, {0, length}, vertical);
+    if (m_borderMask && m_borderColor.a > 0) {
+        const std::array<qreal, 2> whole{0, length};
+        bands(*m_borderMask, [this](qreal) { return m_borderColor; }, whole, vertical);
+    }
 }
 
 } // namespace engine

@@ -54,9 +54,19 @@ private:
     void markDirty();
     qreal drawnRadius() const;
     Color4B colorAt(qreal position) const;
-    void drawQuads(Renderer &renderer, const DrawState &state);
-    void drawMasked(Renderer &renderer, const DrawState &state);
+    void markDrawingChanged();
+    void buildQuads(const DrawState &state);
+    void buildSquare(const DrawState &state);
+    void buildMasked(const DrawState &state);
     void ensureMasks();
+
+    // The quads of the last draw, kept so that a draw that changed nothing (or only landed at another
+    // place in the frame) neither computes them again nor, at the same place, writes them.
+    struct DrawnQuad
+    {
+        Texture *texture; // null for plain colour
+        Quad quad;
+    };
 
     Color4B m_fill{255, 255, 255, 255};
     std::vector<GradientStop> m_gradient;
@@ -68,6 +78,8 @@ private:
     PictureAtlas::SlotPtr m_fillMask;
     PictureAtlas::SlotPtr m_borderMask;
     bool m_masksDirty = true;
+    std::vector<DrawnQuad> m_drawn;
+    std::vector<uint64_t> m_stamps; // one per drawn quad; the first quad goes by the node's own stamp
 };
 
 } // namespace engine

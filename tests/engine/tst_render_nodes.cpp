@@ -4,6 +4,7 @@
 #include "engine/ColorLayer.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
+#include "engine/RectangleNode.h"
 #include "engine/RenderTexture.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
@@ -109,6 +110,8 @@ private Q_SLOTS:
     void label();
     void labelGlyphsKeepTheirQuads_data();
     void labelGlyphsKeepTheirQuads();
+    void rectanglesKeepTheirQuads_data();
+    void rectanglesKeepTheirQuads();
 
 private:
     QImage drawScene(const ScenePtr &scene, const QSize &size, Color4B clear = {0, 0, 0, 255});
@@ -480,6 +483,86 @@ void RenderNodesTest::labelGlyphsKeepTheirQuads()
     fresh->setColor(label->color());
     fresh->setColorAlpha(label->colorAlpha());
     fresh->setOpacity(label->opacity());
+    Director::resetInstance();
+    ScenePtr again = Scene::create();
+    again->addChild(fresh);
+    QCOMPARE(drawScene(again, size), kept);
+}
+
+namespace {
+
+RectangleNodePtr borderedRectangle(bool rounded)
+{
+    RectangleNodePtr rect = RectangleNode::create(QSizeF(30, 20));
+    rect->setPosition(QPointF(4, 4));
+    rect->setFillColor({200, 40, 40, 255});
+    rect->setBorder(2, {20, 20, 220, 255});
+    if (rounded)
+        rect->setRadius(6);
+    return rect;
+}
+
+void changeRectangle(RectangleNode &rect, const QString &change)
+{
+    if (change == "move")
+        rect.setPosition(QPointF(7, 5));
+    else if (change == "fill")
+        rect.setFillColor({40, 200, 40, 160});
+    else if (change == "border colour")
+        rect.setBorder(2, {220, 220, 20, 255});
+    else if (change == "border width")
+        rect.setBorder(4, {20, 20, 220, 255});
+    else if (change == "gradient")
+        rect.setGradient({{0, {255, 255, 255, 255}}, {0.5, {0, 0, 0, 255}}, {1, {255, 0, 255, 128}}},
+                         RectangleNode::Orientation::Vertical);
+    else if (change == "radius")
+        rect.setRadius(rect.radius() + 3);
+    else if (change == "size")
+        rect.setContentSize(QSizeF(24, 18));
+    else if (change == "fade")
+        rect.setOpacity(100);
+}
+
+} // namespace
+
+void RenderNodesTest::rectanglesKeepTheirQuads_data()
+{
+    QTest::addColumn<bool>("rounded");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("written");
+    // Square: the fill and four border edges; a gradient's middle stop splits the fill in two bands.
+    // Rounded (and a square given a radius): the fill mask and the border ring, the fill one band per
+    // gradient span.
+    const QList<std::tuple<QString, int, int>> changes{
+        {"", 0, 0},          {"move", 5, 2},         {"fill", 5, 2},   {"border colour", 5, 2},
+        {"border width", 5, 2}, {"gradient", 6, 3}, {"radius", 2, 2}, {"size", 5, 2},
+        {"fade", 5, 2}};
+    for (const auto &[change, square, rounded] : changes) {
+        const QByteArray name = change.isEmpty() ? QByteArray("nothing") : change.toUtf8();
+        QTest::newRow(("square, " + name).constData()) << false << change << square;
+        QTest::newRow(("rounded, " + name).constData()) << true << change << rounded;
+    }
+}
+
+// A rectangle writes its quads only when something it draws from changed, and what it keeps or
+// rewrites is what a first draw of its new state shows.
+void RenderNodesTest::rectanglesKeepTheirQuads()
+{
+    QFETCH(bool, rounded);
+    QFETCH(QString, change);
+    QFETCH(int, written);
+    const QSize size(48, 32);
+    ScenePtr scene = Scene::create();
+    RectangleNodePtr rect = borderedRectangle(rounded);
+    scene->addChild(rect);
+    drawScene(scene, size);
+
+    changeRectangle(*rect, change);
+    const QImage kept = drawAgain(size);
+    QCOMPARE(m_renderer.quadsWrittenLastFrame(), written);
+
+    RectangleNodePtr fresh = borderedRectangle(rounded);
+    changeRectangle(*fresh, change);
     Director::resetInstance();
     ScenePtr again = Scene::create();
     again->addChild(fresh);
