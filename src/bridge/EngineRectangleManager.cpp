@@ -59,6 +59,12 @@ std::vector<engine::GradientStop> gradientStops(const QQuickItem *item, int *ori
     return stops;
 }
 
+QColor fillColor(const QQuickItem *item)
+{
+    auto *rectangle = qobject_cast<const QQuickRectangle *>(item);
+    return rectangle ? rectangle->color() : item->property("color").value<QColor>();
+}
+
 } // namespace
 
 EngineRectangleManager::EngineRectangleManager(EngineWrapper &wrapper, QObject *parent)
@@ -123,9 +129,12 @@ void EngineRectangleManager::itemSizeChanged(QQuickItem *item)
     AbstractEngineNodeManager::itemSizeChanged(item);
 }
 
+// A colour changes far more often than the rest of the look (tiles lighting up), and alone it needs
+// no new gradient, border or masks.
 void EngineRectangleManager::itemColorChanged(QQuickItem *item)
 {
-    itemLookChanged(item);
+    if (const engine::RectangleNodePtr layer = colorLayerFor(item))
+        layer->setFillColor(color4B(fillColor(item)));
 }
 
 void EngineRectangleManager::itemLookChanged(QQuickItem *item)
@@ -151,7 +160,7 @@ void EngineRectangleManager::connectGradient(QQuickItem *item)
 void EngineRectangleManager::applyLook(const QQuickItem *item, engine::RectangleNode &node)
 {
     auto *rectangle = qobject_cast<QQuickRectangle *>(const_cast<QQuickItem *>(item));
-    node.setFillColor(color4B(rectangle ? rectangle->color() : item->property("color").value<QColor>()));
+    node.setFillColor(color4B(fillColor(item)));
     int orientation = Qt::Vertical;
     std::vector<engine::GradientStop> stops = gradientStops(item, &orientation);
     node.setGradient(std::move(stops), orientation == gradientHorizontal ? engine::RectangleNode::Orientation::Horizontal

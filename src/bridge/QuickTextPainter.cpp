@@ -101,6 +101,40 @@ bool QuickTextPainter::paintsInColour() const
     return d->richText || d->styledText || d->style != QQuickText::Normal;
 }
 
+// Only the lines Qt Quick shows: beyond maximumLineCount the layout may hold lines it never placed,
+// and an elided last line is drawn from the elide layout instead.
+int QuickTextPainter::shownLineCount() const
+{
+    QQuickTextPrivate *d = QQuickTextPrivate::get(m_item.data());
+    return std::min(d->layout.lineCount(), d->lineCount - (d->elideLayout ? 1 : 0));
+}
+
+bool QuickTextPainter::glyphRuns(QList<QGlyphRun> *runs) const
+{
+    if (!m_item || paintsInColour())
+        return false;
+    QQuickTextPrivate *d = QQuickTextPrivate::get(m_item.data());
+    const QFont &font = d->font;
+    if (font.underline() || font.strikeOut() || font.overline() || !d->layout.formats().isEmpty())
+        return false;
+    const QPointF origin = textOrigin();
+    const auto append = [&](const QList<QGlyphRun> &found, const QPointF &offset) {
+        for (QGlyphRun run : found) {
+            QList<QPointF> positions = run.positions();
+            for (QPointF &position : positions)
+                position += offset;
+            run.setPositions(positions);
+            runs->append(run);
+        }
+    };
+    const int shown = shownLineCount();
+    for (int i = 0; i < shown; ++i)
+        append(d->layout.lineAt(i).glyphRuns(), origin + d->layout.position());
+    if (d->elideLayout)
+        append(d->elideLayout->glyphRuns(), origin + d->elideLayout->position());
+    return true;
+}
+
 void QuickTextPainter::paintText(QPainter &painter, const QPointF &origin, const QColor &color) const
 {
     if (QQuickTextPrivate::get(m_item.data())->richText)
@@ -113,9 +147,7 @@ void QuickTextPainter::paintLayouts(QPainter &painter, const QPointF &origin, co
 {
     QQuickTextPrivate *d = QQuickTextPrivate::get(m_item.data());
     painter.setPen(color);
-    // Only the lines Qt Quick shows: beyond maximumLineCount the layout may hold lines it never placed,
-    // and an elided last line is drawn from the elide layout instead.
-    const int shown = std::min(d->layout.lineCount(), d->lineCount - (d->elideLayout ? 1 : 0));
+    const int shown = shownLineCount();
     if (shown == d->layout.lineCount() && !d->elideLayout) {
         d->layout.draw(&painter, origin);
     } else if (d->layout.formats().isEmpty()) {

@@ -20,9 +20,12 @@ public:
     // Plain text is painted white and tinted with the item's colour when drawn; styled and rich text
     // and the text styles carry colours of their own.
     bool paintsInColour() const override;
+    // Plain text of one colour without decorations, as Qt Quick laid it out.
+    bool glyphRuns(QList<QGlyphRun> *runs) const override;
 
 private:
     QPointF textOrigin() const;
+    int shownLineCount() const;
     void paintText(QPainter &painter, const QPointF &origin, const QColor &color) const;
     void paintLayouts(QPainter &painter, const QPointF &origin, const QColor &color) const;
     void paintDocument(QPainter &painter, const QPointF &origin, const QColor &color) const;

@@ -7,6 +7,7 @@
 #include "InputMethod.h"
 #include "KeypadDispatcher.h"
 #include "Label.h"
+#include "GlyphAtlas.h"
 #include "PictureAtlas.h"
 #include "Scene.h"
 #include "Scheduler.h"
@@ -89,6 +90,8 @@ public:
     TextureCache &textureCache() { return m_textureCache; }
     // Shared pages for generated pictures (labels, rounded rectangles).
     PictureAtlas &pictureAtlas() { return m_pictureAtlas; }
+    // Single glyphs of plain text, in the picture atlas's pages.
+    GlyphAtlas &glyphAtlas() { return m_glyphAtlas; }
     SpriteFrameCache &spriteFrameCache() { return m_spriteFrameCache; }
     Configuration &configuration() { return m_configuration; }
     TouchDispatcher &touchDispatcher() { return m_touchDispatcher; }
@@ -117,6 +120,7 @@ private:
     ActionManager m_actionManager;
     TextureCache m_textureCache;
     PictureAtlas m_pictureAtlas;
+    GlyphAtlas m_glyphAtlas{m_pictureAtlas};
     SpriteFrameCache m_spriteFrameCache;
     Configuration m_configuration;
     TouchDispatcher m_touchDispatcher;

@@ -227,7 +227,23 @@ const TexturePtr &Label::texture()
 {
     if (m_dirty)
         render();
+    if (m_drawsGlyphs && m_picture.isNull())
+        m_picture = paintedPicture();
+    if (m_textureStale) {
+        m_textureStale = false;
+        if (m_texture)
+            m_texture->setImage(m_picture);
+        else
+            m_texture = Texture::fromImage(m_picture);
+    }
     return m_texture;
+}
+
+bool Label::drawsGlyphs()
+{
+    if (m_dirty)
+        render();
+    return m_drawsGlyphs;
 }
 
 QString Label::elidedText(const QFontMetricsF &metrics, qreal width) const
@@ -242,12 +258,42 @@ QString Label::elidedText(const QFontMetricsF &metrics, qreal width) const
 
 QRectF Label::pictureRect()
 {
-    if (m_dirty)
-        render();
+    texture();
     return m_pictureRect;
 }
 
-void Label::renderWithPainter()
+void Label::setPicture(const QImage &picture)
+{
+    m_picture = picture;
+    m_textureStale = true;
+    m_slot = Director::instance().pictureAtlas().replace(std::move(m_slot), picture);
+}
+
+// The painter's glyphs from the shared atlas; false (and nothing placed) when the painter has no
+// glyph runs for this text or a glyph is too large for an atlas page.
+bool Label::placeGlyphs()
+{
+    QList<QGlyphRun> runs;
+    if (!m_painter->glyphRuns(&runs)) {
+        m_glyphs.clear();
+        return false;
+    }
+    // The old glyphs are held until the new ones are placed, so those the new text shares are not
+    // rasterised again.
+    std::vector<GlyphAtlas::PlacedGlyph> placed;
+    GlyphAtlas &atlas = Director::instance().glyphAtlas();
+    for (const QGlyphRun &run : qAsConst(runs)) {
+        if (!atlas.place(run, QPointF(), m_renderScale, placed)) {
+            m_glyphs.clear();
+            return false;
+        }
+    }
+    m_glyphs = std::move(placed);
+    return true;
+}
+
+// The painter's drawing as one picture at the render scale; also sets where it is drawn.
+QImage Label::paintedPicture()
 {
     const QRectF bounds = m_painter->bounds();
     const QSize pixels(std::max(1, int(std::ceil(bounds.width() * m_renderScale))),
@@ -262,21 +308,28 @@ void Label::renderWithPainter()
         m_painter->paint(painter);
     }
     m_pictureRect = QRectF(bounds.topLeft(), QSizeF(pixels) / m_renderScale);
-    if (m_texture)
-        m_texture->setImage(image);
-    else
-        m_texture = Texture::fromImage(image);
-    m_slot = Director::instance().pictureAtlas().replace(std::move(m_slot), image);
+    m_textureStale = true;
+    return image;
 }
 
 void Label::render()
 {
     m_dirty = false;
     ++m_renderCount;
+    invalidateDrawing();
+    m_glyphStamps.clear();
     if (m_painter) {
-        renderWithPainter();
+        m_drawsGlyphs = placeGlyphs();
+        if (m_drawsGlyphs) {
+            // The picture is painted again only if somebody asks for it.
+            m_picture = QImage();
+            m_slot.reset();
+        } else {
+            setPicture(paintedPicture());
+        }
         return;
     }
+    m_drawsGlyphs = false;
     const QSizeF points = contentSize();
     const QSize box(std::max(1, int(std::ceil(points.width() * m_renderScale))),
                     std::max(1, int(std::ceil(points.height() * m_renderScale))));
@@ -300,23 +353,57 @@ void Label::render()
     const qreal pointsPerPixel = points.width() > 0 ? points.width() / box.width() : 1 / m_renderScale;
     m_pictureRect = QRectF(pictureOffset(m_alignment, width - box.width()) * pointsPerPixel, 0,
                            width * pointsPerPixel, points.height());
-    if (m_texture)
-        m_texture->setImage(image);
-    else
-        m_texture = Texture::fromImage(image);
-    m_slot = Director::instance().pictureAtlas().replace(std::move(m_slot), image);
+    setPicture(image);
+}
+
+// Glyphs that neither changed nor moved keep the quads they wrote in an earlier frame.
+void Label::drawGlyphs(Renderer &renderer, const DrawState &state, Color4B color)
+{
+    if (drawStamp() == 0)
+        std::fill(m_glyphStamps.begin(), m_glyphStamps.end(), 0);
+    m_glyphStamps.resize(m_glyphs.size());
+    const qreal boxHeight = contentSize().height();
+    for (size_t i = 0; i < m_glyphs.size(); ++i) {
+        const GlyphAtlas::PlacedGlyph &glyph = m_glyphs[i];
+        Quad *quad = renderer.retainQuad(glyph.slot->texture(), BlendFunc::premultiplied(),
+                                         i == 0 ? drawStamp() : m_glyphStamps[i]);
+        if (!quad)
+            continue;
+        // Glyph rectangles are in points with y down from the box's top; the node's y points up.
+        const QRectF &area = glyph.rect;
+        const QRectF uv = glyph.slot->textureRect();
+        const qreal bottom = boxHeight - area.bottom();
+        const qreal top = boxHeight - area.top();
+        const QPointF corners[4] = {state.nodeToWorld.map(QPointF(area.left(), bottom)),
+                                    state.nodeToWorld.map(QPointF(area.right(), bottom)),
+                                    state.nodeToWorld.map(QPointF(area.left(), top)),
+                                    state.nodeToWorld.map(QPointF(area.right(), top))};
+        quad->corners[0] = Vertex{float(corners[0].x()), float(corners[0].y()), float(uv.left()), float(uv.bottom()), color};
+        quad->corners[1] = Vertex{float(corners[1].x()), float(corners[1].y()), float(uv.right()), float(uv.bottom()), color};
+        quad->corners[2] = Vertex{float(corners[2].x()), float(corners[2].y()), float(uv.left()), float(uv.top()), color};
+        quad->corners[3] = Vertex{float(corners[3].x()), float(corners[3].y()), float(uv.right()), float(uv.top()), color};
+    }
 }
 
 void Label::draw(Renderer &renderer, const DrawState &state)
 {
-    const TexturePtr &picture = texture();
-    if (!picture || m_text.isEmpty())
+    if (m_dirty)
+        render();
+    if (m_text.isEmpty())
         return;
-    const bool coloured = m_painter && m_painter->paintsInColour();
+    const bool coloured = !m_drawsGlyphs && m_painter && m_painter->paintsInColour();
     const Color3B tint = coloured ? Color3B{255, 255, 255} : color();
     const uint8_t opacity = coloured ? state.opacity : uint8_t(state.opacity * m_colorAlpha / 255);
     const auto premultiply = [opacity](uint8_t channel) { return uint8_t(channel * opacity / 255); };
     const Color4B vertexColor{premultiply(tint.r), premultiply(tint.g), premultiply(tint.b), opacity};
+    if (m_drawsGlyphs) {
+        drawGlyphs(renderer, state, vertexColor);
+        return;
+    }
+    // A picture too large for the atlas is drawn from a texture of its own.
+    Texture *picture = m_slot ? m_slot->texture() : texture().get();
+    if (!picture)
+        return;
     struct Corner
     {
         QPointF position;
@@ -333,12 +420,13 @@ void Label::draw(Renderer &renderer, const DrawState &state)
                                {{area.right(), bottom}, u(uv.right()), u(uv.bottom())},
                                {{area.left(), top}, u(uv.left()), u(uv.top())},
                                {{area.right(), top}, u(uv.right()), u(uv.top())}};
-    Quad quad;
+    Quad *quad = renderer.retainQuad(picture, BlendFunc::premultiplied(), drawStamp());
+    if (!quad)
+        return;
     for (int i = 0; i < 4; ++i) {
         const QPointF world = state.nodeToWorld.map(corners[i].position);
-        quad.corners[i] = Vertex{float(world.x()), float(world.y()), corners[i].u, corners[i].v, vertexColor};
+        quad->corners[i] = Vertex{float(world.x()), float(world.y()), corners[i].u, corners[i].v, vertexColor};
     }
-    renderer.drawQuad(m_slot ? m_slot->texture() : picture.get(), BlendFunc::premultiplied(), quad);
 }
 
 } // namespace engine

@@ -1,13 +1,19 @@
 #pragma once
 
 #include "BlendFunc.h"
+#include "GlyphAtlas.h"
 #include "Node.h"
 #include "PictureAtlas.h"
+#include "Quad.h"
 #include "Texture.h"
 
 #include <QFont>
+#include <QGlyphRun>
+#include <QImage>
+#include <QList>
 #include <QRectF>
 #include <QString>
+#include <vector>
 
 class QFontMetricsF;
 class QPainter;
@@ -31,6 +37,14 @@ public:
     // True: the picture is in the text's own colours. False: it is white, and the label's colour and
     // colour alpha tint it, so a colour change needs no new picture.
     virtual bool paintsInColour() const = 0;
+    // The text as positioned glyphs (points, y down, from the box's top-left corner) when it is one
+    // colour and nothing but glyphs: the label then draws it from the shared glyph atlas, and a new
+    // text costs its glyphs' quads only. False: the label paints a picture of it.
+    virtual bool glyphRuns(QList<QGlyphRun> *runs) const
+    {
+        Q_UNUSED(runs);
+        return false;
+    }
 };
 
 // TrueType text drawn with QPainter into a picture placed in the director's shared atlas, so labels
@@ -67,7 +81,11 @@ public:
     void setElideMode(Qt::TextElideMode mode);
     // The text colour's own alpha, on top of the node's opacity.
     uint8_t colorAlpha() const { return m_colorAlpha; }
-    void setColorAlpha(uint8_t alpha) { m_colorAlpha = alpha; }
+    void setColorAlpha(uint8_t alpha)
+    {
+        m_colorAlpha = alpha;
+        invalidateDrawing();
+    }
     const QString &fontName() const { return m_fontName; }
     void setFontName(const QString &fontName);
     qreal fontSize() const { return m_fontSize; }
@@ -85,13 +103,16 @@ public:
     void invalidate() { m_dirty = true; }
     const LabelPainter *painter() const { return m_painter.get(); }
 
-    // The rendered text, rendering first if a change is pending. Works without a GL context.
+    // The rendered text as one picture, rendering first if a change is pending. Works without a GL
+    // context. A label drawn glyph by glyph paints this picture only when asked for it.
     const TexturePtr &texture();
     // Where the texture is drawn, in points of the content box: wider than the box where a line that
     // does not wrap overflows it. Renders first if a change is pending.
     QRectF pictureRect();
-    // How many times the text was rendered.
+    // How many times the text was rendered (laid out into glyphs or painted).
     int renderCount() const { return m_renderCount; }
+    // True when the text is drawn from the shared glyph atlas rather than a picture of its own.
+    bool drawsGlyphs();
 
 protected:
     void draw(Renderer &renderer, const DrawState &state) override;
@@ -99,7 +120,10 @@ protected:
 private:
     void markDirty();
     void render();
-    void renderWithPainter();
+    bool placeGlyphs();
+    QImage paintedPicture();
+    void setPicture(const QImage &picture);
+    void drawGlyphs(Renderer &renderer, const DrawState &state, Color4B color);
     bool wrapsAtWidth() const;
     QSizeF layoutSize() const;
     QFont font(qreal scale) const;
@@ -115,7 +139,14 @@ private:
     qreal m_renderScale = 1;
     uint8_t m_colorAlpha = 255;
     TexturePtr m_texture;
+    QImage m_picture;           // what m_texture shows, made into it only when asked for
+    bool m_textureStale = false;
     std::shared_ptr<const LabelPainter> m_painter;
+    std::vector<GlyphAtlas::PlacedGlyph> m_glyphs; // while drawn glyph by glyph
+    bool m_drawsGlyphs = false;
+    // What the renderer knows each glyph's quad by; the first glyph's is the node's own draw stamp,
+    // so that a move or a new colour of the node makes every glyph write its quad again.
+    std::vector<uint64_t> m_glyphStamps;
     PictureAtlas::SlotPtr m_slot; // where the picture is drawn from, unless it is too large for the atlas
     QRectF m_pictureRect; // where the texture is drawn, in points of the content box
     bool m_dirty = true;

@@ -67,6 +67,7 @@ void FileDownloader::writeAvailable()
     if (!m_reply || m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid())
         return;
     const QByteArray data = m_reply->readAll();
+    m_bytesReceived += data.size();
     if (m_file.isOpen() && m_file.write(data) != data.size()) {
         qWarning() << "FileDownloader: writing the target file failed:" << m_file.errorString();
         m_reply->abort();
@@ -127,6 +128,12 @@ void FileDownloader::replyFinished()
     writeAvailable();
     switch (reply->error()) {
     case QNetworkReply::NoError:
+        if (!receivedWholeBody(reply)) {
+            qWarning() << "FileDownloader: the download of" << withoutQuery(reply->url())
+                       << "ended before its announced length";
+            finish(NetworkError);
+            return;
+        }
         finish(Success);
         return;
     case QNetworkReply::ContentAccessDenied:
@@ -139,6 +146,16 @@ void FileDownloader::replyFinished()
         finish(NetworkError);
         return;
     }
+}
+
+bool FileDownloader::receivedWholeBody(const QNetworkReply *reply) const
+{
+    // A connection the server closes early can end the reply without an error. The announced length
+    // counts the bytes on the wire, so it says nothing about a body the network layer decompressed.
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (!announced.isValid() || reply->hasRawHeader("Content-Encoding"))
+        return true;
+    return m_bytesReceived == announced.toLongLong();
 }
 
 void FileDownloader::discardFile()

@@ -42,6 +42,7 @@ private:
     void writeAvailable();
     void replyFinished();
     void finish(DownloadStatus status);
+    bool receivedWholeBody(const QNetworkReply *reply) const;
     void discardFile();
 
     QUrl m_source;
@@ -50,6 +51,7 @@ private:
     QPointer<QNetworkReply> m_reply;
     QFile m_file;
     QSet<QUrl> m_visited;
+    qint64 m_bytesReceived = 0;
     int m_redirects = 0;
     bool m_cancelled = false;
     bool m_finished = false;

@@ -6,6 +6,7 @@
 #include "bridge/EngineTextManager.h"
 #include "engine/ClippingNode.h"
 #include "engine/ColorLayer.h"
+#include "engine/Director.h"
 #include "engine/Label.h"
 
 #include <QQuickWindow>
@@ -59,6 +60,9 @@ private Q_SLOTS:
     void textWrapsAndElidesLikeItsItem_data();
     void textWrapsAndElidesLikeItsItem();
     void textLayoutFollowsItemChanges();
+    void plainTextIsDrawnFromSharedGlyphs_data();
+    void plainTextIsDrawnFromSharedGlyphs();
+    void labelsShareGlyphs();
 
     void flickableContentOffsetMovesBaseNode();
     void flickableKeepsContentOffsetWhenMovedOrResized();
@@ -447,3 +451,60 @@ void TestBridgeManagers::borderImageFollowsItsPicture()
 
 QTEST_MAIN(TestBridgeManagers)
 #include "tst_bridge_managers.moc"
+
+void TestBridgeManagers::plainTextIsDrawnFromSharedGlyphs_data()
+{
+    QTest::addColumn<QString>("properties");
+    QTest::addColumn<bool>("glyphs");
+    QTest::newRow("plain") << "text: \"score 12\"" << true;
+    QTest::newRow("wrapped") << "width: 40; wrapMode: Text.WordWrap; text: \"several short words\"" << true;
+    QTest::newRow("elided") << "width: 40; elide: Text.ElideRight; text: \"a line far too long\"" << true;
+    QTest::newRow("translucent") << "color: \"#80ff0000\"; text: \"half\"" << true;
+    // Decorations, formats and styles are not glyphs: these keep a picture of their own.
+    QTest::newRow("underlined") << "font.underline: true; text: \"under\"" << false;
+    QTest::newRow("struck out") << "font.strikeout: true; text: \"out\"" << false;
+    QTest::newRow("StyledText") << "textFormat: Text.StyledText; text: \"<b>bold</b> text\"" << false;
+    QTest::newRow("RichText") << "textFormat: Text.RichText; text: \"<i>rich</i>\"" << false;
+    QTest::newRow("outline") << "style: Text.Outline; styleColor: \"red\"; text: \"outlined\"" << false;
+}
+
+void TestBridgeManagers::plainTextIsDrawnFromSharedGlyphs()
+{
+    QFETCH(QString, properties);
+    QFETCH(bool, glyphs);
+    BridgeFixture fixture;
+    fixture.mirror(QStringLiteral("Text { objectName: \"t\"; font.pixelSize: 12; %1 }").arg(properties).toUtf8());
+    engine::Label *label = labelOf(fixture.nodeOf(QStringLiteral("t")));
+    QVERIFY(label);
+    QCOMPARE(label->drawsGlyphs(), glyphs);
+    // Either way the whole text can still be had as one picture.
+    QVERIFY(label->texture());
+    QVERIFY(!label->texture()->image().isNull());
+}
+
+// A glyph of one font and size is rasterised once, whatever label shows it; a new text adds only the
+// glyphs not seen yet.
+void TestBridgeManagers::labelsShareGlyphs()
+{
+    BridgeFixture fixture;
+    fixture.mirror("Item {\n"
+                   "  Text { objectName: \"first\"; x: 0; text: \"xyzzy 777\"; font.pixelSize: 13 }\n"
+                   "  Text { objectName: \"second\"; x: 50; y: 20; text: \"\"; font.pixelSize: 13 } }");
+    engine::GlyphAtlas &atlas = engine::Director::instance().glyphAtlas();
+    engine::Label *first = labelOf(fixture.nodeOf(QStringLiteral("first")));
+    engine::Label *second = labelOf(fixture.nodeOf(QStringLiteral("second")));
+    QVERIFY(first->drawsGlyphs());
+    const int known = atlas.glyphCount();
+
+    QQuickItem *secondText = fixture.item(QStringLiteral("second"));
+    secondText->setProperty("text", QStringLiteral("xyzzy 777"));
+    QVERIFY(second->drawsGlyphs());
+    QCOMPARE(atlas.glyphCount(), known);
+
+    // Another size is another picture of each glyph.
+    QFont font = secondText->property("font").value<QFont>();
+    font.setPixelSize(26);
+    secondText->setProperty("font", font);
+    QVERIFY(second->drawsGlyphs());
+    QVERIFY(atlas.glyphCount() > known);
+}

@@ -10,6 +10,7 @@
 #include "engine/Sprite.h"
 
 #include <QPainter>
+#include <QTextLayout>
 #include <QtTest>
 
 using namespace engine;
@@ -41,6 +42,49 @@ QRect boundsOfNonBackground(const QImage &image, const QColor &background)
     return bounds;
 }
 
+// One line laid out by Qt, handed to the label as glyphs, as a UI toolkit's text item does.
+class GlyphPainter : public LabelPainter
+{
+public:
+    explicit GlyphPainter(const QString &text) : m_layout(text, font())
+    {
+        m_layout.beginLayout();
+        m_layout.createLine().setPosition(QPointF());
+        m_layout.endLayout();
+    }
+    QRectF bounds() const override { return m_layout.boundingRect(); }
+    void paint(QPainter &painter) const override
+    {
+        painter.setPen(Qt::white);
+        m_layout.draw(&painter, QPointF());
+    }
+    bool paintsInColour() const override { return false; }
+    bool glyphRuns(QList<QGlyphRun> *runs) const override
+    {
+        *runs = m_layout.glyphRuns();
+        return true;
+    }
+
+private:
+    static QFont font()
+    {
+        QFont font;
+        font.setPixelSize(16);
+        return font;
+    }
+    QTextLayout m_layout;
+};
+
+LabelPtr glyphLabel(const QString &text)
+{
+    LabelPtr label = Label::create(text, QSizeF(60, 20), TextAlignment::Left, QString(), 16);
+    label->setPainter(std::make_shared<GlyphPainter>(text));
+    label->setAnchorPoint(QPointF(0, 0));
+    label->setPosition(QPointF(4, 6));
+    label->setColor({255, 200, 0});
+    return label;
+}
+
 } // namespace
 
 class RenderNodesTest : public QObject
@@ -63,6 +107,8 @@ private Q_SLOTS:
     void clipping();
     void rotatedClipping();
     void label();
+    void labelGlyphsKeepTheirQuads_data();
+    void labelGlyphsKeepTheirQuads();
 
 private:
     QImage drawScene(const ScenePtr &scene, const QSize &size, Color4B clear = {0, 0, 0, 255});
@@ -382,6 +428,62 @@ void RenderNodesTest::label()
             if (pixelAt(image, x, y).red() > brightest.red())
                 brightest = pixelAt(image, x, y);
     QVERIFY2(rendertest::near(brightest, QColor(255, 200, 0), 3), rendertest::describe(brightest).constData());
+}
+
+void RenderNodesTest::labelGlyphsKeepTheirQuads_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("written");
+    QTest::newRow("nothing") << "" << 0;
+    QTest::newRow("moved") << "move" << 4;
+    QTest::newRow("recoloured") << "tint" << 4;
+    QTest::newRow("colour alpha") << "alpha" << 4;
+    QTest::newRow("faded") << "fade" << 4;
+    QTest::newRow("new text") << "text" << 2;
+}
+
+// A label drawn from the glyph atlas writes its glyphs' quads only when they change, and what it
+// keeps is what a first draw of its new state shows.
+void RenderNodesTest::labelGlyphsKeepTheirQuads()
+{
+    QFETCH(QString, change);
+    QFETCH(int, written);
+    const QSize size(64, 32);
+    ScenePtr scene = Scene::create();
+    LabelPtr label = glyphLabel(QStringLiteral("abcd"));
+    scene->addChild(label);
+    drawScene(scene, size);
+    QVERIFY(label->drawsGlyphs());
+    QCOMPARE(m_renderer.quadsWrittenLastFrame(), 4);
+
+    QString text = QStringLiteral("abcd");
+    if (change == "move")
+        label->setPosition(QPointF(5, 6));
+    else if (change == "tint")
+        label->setColor({0, 255, 255});
+    else if (change == "alpha")
+        label->setColorAlpha(128);
+    else if (change == "fade")
+        label->setOpacity(100);
+    else if (change == "text")
+        text = QStringLiteral("xy");
+    if (text != label->string()) {
+        label->setString(text);
+        label->setPainter(std::make_shared<GlyphPainter>(text));
+    }
+    const QImage kept = drawAgain(size);
+    QCOMPARE(m_renderer.quadsWrittenLastFrame(), written);
+    QVERIFY(boundsOfNonBackground(kept, QColor(Qt::black)).isValid());
+
+    LabelPtr fresh = glyphLabel(text);
+    fresh->setPosition(label->position());
+    fresh->setColor(label->color());
+    fresh->setColorAlpha(label->colorAlpha());
+    fresh->setOpacity(label->opacity());
+    Director::resetInstance();
+    ScenePtr again = Scene::create();
+    again->addChild(fresh);
+    QCOMPARE(drawScene(again, size), kept);
 }
 
 QTEST_MAIN(RenderNodesTest)

@@ -1,7 +1,8 @@
 import QtQuick
 
-// Qt Quick's SpriteSequence in game time: red, green and blue follow each other every 100 ms, so at
-// 250 ms the first shows blue; the second goes from its start the shortest way to its goal.
+// Qt Quick's SpriteSequence in game time: red and green last 100 ms each, so at 250 ms the first shows
+// blue; the second goes from its start the shortest way to its goal. Blue and the goal last long, so the
+// reference, put on them on the wall clock, still shows them when it is grabbed on a busy machine.
 Rectangle {
     width: 320; height: 240; color: "#808080"
     SpriteSequence {
@@ -10,7 +11,7 @@ Rectangle {
                  to: { "green": 1 } }
         Sprite { name: "green"; source: "sprites.png"; frameX: 24; frameWidth: 24; frameHeight: 24; frameDuration: 100
                  to: { "blue": 1 } }
-        Sprite { name: "blue"; source: "sprites.png"; frameY: 24; frameWidth: 24; frameHeight: 24; frameDuration: 100
+        Sprite { name: "blue"; source: "sprites.png"; frameY: 24; frameWidth: 24; frameHeight: 24; frameDuration: 1000
                  to: { "red": 1 } }
     }
     SpriteSequence {
