@@ -118,12 +118,12 @@ engine::NodePtr EngineAnimatedSpriteManager::createNodeFromItem(QObject *object,
         connectSpriteSignals(child);
         connectZChangedSignals(qobject_cast<QQuickItem *>(child));
     }
-    auto *relay = new ItemSignalRelay(object, this);
-    if (relay->connectNotifySignal("modifiedSpriteSheetFilename", [this, object] { modifiedSpriteSheetFilenameChanged(object); })
+    const ItemSignalRelay relay(object, this);
+    if (relay.connectNotifySignal("modifiedSpriteSheetFilename", [this, object] { modifiedSpriteSheetFilenameChanged(object); })
         && !urlProperty(object, "modifiedSpriteSheetFilename").isEmpty()) {
         updateModifiedSpriteSheetFilename(object);
     }
-    relay->connectSignalNamed("animationChanged", [this, object] { updateActiveAnimation(object); });
+    relay.connectSignalNamed("animationChanged", [this, object] { updateActiveAnimation(object); });
     connectOpacityChangedSignals(item);
     applyItemPropertiesToNode(object, base.get());
     applyTransformOriginToNode(object, base.get());
@@ -133,19 +133,19 @@ engine::NodePtr EngineAnimatedSpriteManager::createNodeFromItem(QObject *object,
 
 void EngineAnimatedSpriteManager::connectSpriteSignals(QObject *spriteItem)
 {
-    auto *relay = new ItemSignalRelay(spriteItem, this);
-    relay->connectNotifySignal("source", [this, spriteItem] { sourceChanged(spriteItem); });
-    relay->connectSignalNamed("spriteSheetFilenameHasChanged", [this, spriteItem] { sourceChanged(spriteItem); });
-    relay->connectNotifySignal("running", [this, spriteItem] { spriteRunningChanged(spriteItem); });
-    relay->connectSignalNamed("animationRestarted", [this, spriteItem] { restartSpriteAnimation(spriteItem); });
-    relay->connectNotifySignal("frameWidth", [this, spriteItem] { frameWidthChanged(spriteItem); });
-    relay->connectNotifySignal("frameHeight", [this, spriteItem] { frameHeightChanged(spriteItem); });
-    relay->connectNotifySignal("frameX", [this, spriteItem] { frameXChanged(spriteItem); });
-    relay->connectNotifySignal("frameY", [this, spriteItem] { frameYChanged(spriteItem); });
-    relay->connectSignalNamed("frameNumberChanged", [this, spriteItem] { frameNumberChanged(spriteItem); });
-    relay->connectNotifySignal("frameNames", [this, spriteItem] { frameNamesChanged(spriteItem); });
-    relay->connectNotifySignal("mirrorX", [this, spriteItem] { mirrorXChanged(spriteItem); });
-    relay->connectNotifySignal("mirrorY", [this, spriteItem] { mirrorYChanged(spriteItem); });
+    const ItemSignalRelay relay(spriteItem, this);
+    relay.connectNotifySignal("source", [this, spriteItem] { sourceChanged(spriteItem); });
+    relay.connectSignalNamed("spriteSheetFilenameHasChanged", [this, spriteItem] { sourceChanged(spriteItem); });
+    relay.connectNotifySignal("running", [this, spriteItem] { spriteRunningChanged(spriteItem); });
+    relay.connectSignalNamed("animationRestarted", [this, spriteItem] { restartSpriteAnimation(spriteItem); });
+    relay.connectNotifySignal("frameWidth", [this, spriteItem] { frameWidthChanged(spriteItem); });
+    relay.connectNotifySignal("frameHeight", [this, spriteItem] { frameHeightChanged(spriteItem); });
+    relay.connectNotifySignal("frameX", [this, spriteItem] { frameXChanged(spriteItem); });
+    relay.connectNotifySignal("frameY", [this, spriteItem] { frameYChanged(spriteItem); });
+    relay.connectSignalNamed("frameNumberChanged", [this, spriteItem] { frameNumberChanged(spriteItem); });
+    relay.connectNotifySignal("frameNames", [this, spriteItem] { frameNamesChanged(spriteItem); });
+    relay.connectNotifySignal("mirrorX", [this, spriteItem] { mirrorXChanged(spriteItem); });
+    relay.connectNotifySignal("mirrorY", [this, spriteItem] { mirrorYChanged(spriteItem); });
 }
 
 engine::SpritePtr EngineAnimatedSpriteManager::createSprite(QObject *spriteItem, engine::Node *parentNode)

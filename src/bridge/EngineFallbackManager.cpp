@@ -84,8 +84,10 @@ bool EngineFallbackManager::hasContents(const QQuickItem *item)
 
 bool EngineFallbackManager::hasLayerEnabled(const QQuickItem *item)
 {
-    const QQuickItemLayer *layer = QQuickItemPrivate::get(item)->layer();
-    return layer && layer->enabled();
+    // Qt Quick's layer() makes the layer, and the item's extra data with it, when there is none: an
+    // item without either has never had its layer enabled.
+    const QQuickItemPrivate *d = QQuickItemPrivate::get(item);
+    return d->extra.isAllocated() && d->extra->layer && d->extra->layer->enabled();
 }
 
 bool EngineFallbackManager::isLayerOfAnotherItem(const QQuickItem *item)

@@ -49,9 +49,9 @@ engine::NodePtr EngineFlickableManager::createNodeFromItem(QObject *object, engi
     applyItemPropertiesToNode(object, base.get());
     applyTransformOriginToNode(object, base.get());
     wrapper.connectItemSignals(object, this);
-    auto *relay = new ItemSignalRelay(item, this);
-    relay->connectSignal("contentXChanged()", [this, item] { itemContentXChanged(item); });
-    relay->connectSignal("contentYChanged()", [this, item] { itemContentYChanged(item); });
+    const ItemSignalRelay relay(item, this);
+    relay.connectSignal("contentXChanged()", [this, item] { itemContentXChanged(item); });
+    relay.connectSignal("contentYChanged()", [this, item] { itemContentYChanged(item); });
     insertNodeWithObjectAsKey(object, base);
 
     placeBaseNode(item);

@@ -95,9 +95,9 @@ engine::NodePtr EngineRectangleManager::createNodeFromItem(QObject *object, engi
     wrapper.connectItemSignals(object, this);
     insertNodeWithObjectAsKey(object, base);
     connectOpacityChangedSignals(item);
-    auto *relay = new ItemSignalRelay(item, this);
-    relay->connectSignal("colorChanged()", [this, item] { itemColorChanged(item); });
-    relay->connectSignal("radiusChanged()", [this, item] { itemLookChanged(item); });
+    const ItemSignalRelay relay(item, this);
+    relay.connectSignal("colorChanged()", [this, item] { itemColorChanged(item); });
+    relay.connectSignal("radiusChanged()", [this, item] { itemLookChanged(item); });
     // The pen is the rectangle's child: the connection goes with the item.
     if (auto *rectangle = qobject_cast<QQuickRectangle *>(item)) {
         QQuickPen *pen = rectangle->border();

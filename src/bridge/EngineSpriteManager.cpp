@@ -31,15 +31,15 @@ engine::NodePtr EngineSpriteManager::createNodeFromItem(QObject *item, engine::N
     applyItemPropertiesToNode(item, base.get());
     applyTransformOriginToNode(item, base.get());
     wrapper.connectItemSignals(item, this);
-    auto *relay = new ItemSignalRelay(item, this);
-    relay->connectNotifySignal("source", [this, item] { sourceChanged(item); });
+    const ItemSignalRelay relay(item, this);
+    relay.connectNotifySignal("source", [this, item] { sourceChanged(item); });
     insertNodeWithObjectAsKey(item, base);
     connectOpacityChangedSignals(qobject_cast<QQuickItem *>(item));
-    relay->connectNotifySignal("mirror", [this, item] { itemMirrorChanged(item); });
-    relay->connectNotifySignal("mirrorY", [this, item] { itemMirrorYChanged(item); });
-    relay->connectNotifySignal("fillMode", [this, item] { itemFillModeChanged(item); });
-    relay->connectNotifySignal("horizontalAlignment", [this, item] { itemFillModeChanged(item); });
-    relay->connectNotifySignal("verticalAlignment", [this, item] { itemFillModeChanged(item); });
+    relay.connectNotifySignal("mirror", [this, item] { itemMirrorChanged(item); });
+    relay.connectNotifySignal("mirrorY", [this, item] { itemMirrorYChanged(item); });
+    relay.connectNotifySignal("fillMode", [this, item] { itemFillModeChanged(item); });
+    relay.connectNotifySignal("horizontalAlignment", [this, item] { itemFillModeChanged(item); });
+    relay.connectNotifySignal("verticalAlignment", [this, item] { itemFillModeChanged(item); });
 
     updateOpacityFromItem(item);
     updateMirrorPropertyFromItem(item);

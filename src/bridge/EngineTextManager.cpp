@@ -126,19 +126,19 @@ void EngineTextManager::applyTextLayout(const QQuickItem *item, engine::Label &l
 
 void EngineTextManager::connectTextSignals(QQuickItem *item)
 {
-    auto *relay = new ItemSignalRelay(item, this);
-    relay->connectSignal("textChanged(QString)", [this, item] { textChanged(item, item->property("text").toString()); });
-    relay->connectSignal("fontChanged(QFont)", [this, item] { fontChanged(item); });
-    relay->connectSignal("colorChanged()", [this, item] { colorChanged(item); });
+    const ItemSignalRelay relay(item, this);
+    relay.connectSignal("textChanged(QString)", [this, item] { textChanged(item, item->property("text").toString()); });
+    relay.connectSignal("fontChanged(QFont)", [this, item] { fontChanged(item); });
+    relay.connectSignal("colorChanged()", [this, item] { colorChanged(item); });
     for (const char *property : {"wrapMode", "elide", "truncated"})
-        relay->connectNotifySignal(property, [this, item] { textLayoutChanged(item); });
+        relay.connectNotifySignal(property, [this, item] { textLayoutChanged(item); });
     // What Qt Quick lays out and paints: any of these changes the picture.
     for (const char *property : {"contentWidth", "contentHeight", "lineCount", "style", "styleColor",
                                  "linkColor", "textFormat", "effectiveHorizontalAlignment", "verticalAlignment",
                                  "lineHeight", "lineHeightMode", "maximumLineCount", "padding", "topPadding",
                                  "leftPadding", "font", "displayText", "selectionStart", "selectionEnd",
                                  "selectionColor", "selectedTextColor", "cursorVisible", "cursorRectangle"})
-        relay->connectNotifySignal(property, [this, item] { pictureChanged(item); });
+        relay.connectNotifySignal(property, [this, item] { pictureChanged(item); });
 }
 
 void EngineTextManager::pictureChanged(QQuickItem *item)

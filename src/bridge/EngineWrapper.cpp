@@ -30,6 +30,7 @@
 #include <QQuickView>
 #include <QQuickWindow>
 #include <QTransform>
+#include <private/qobject_p_p.h>
 #include <QtDebug>
 #include <utility>
 
@@ -109,6 +110,20 @@ void EngineWrapper::removeUnusedSpriteBatchNodes()
     }
 }
 
+namespace {
+
+// A connection to a signal further down an item's list than any before grows the item's table of
+// signals, and Qt keeps each outgrown table until the item next emits a connected signal, which an
+// image that only moves may never do. Mirroring an image connects a dozen signals, so the outgrown
+// tables would stay at a few KB per item: they are released once the item's connections are made.
+void releaseOutgrownSignalTables(QObject *item)
+{
+    if (QObjectPrivate::ConnectionData *connections = QObjectPrivate::get(item)->connections.loadAcquire())
+        connections->cleanOrphanedConnections(item);
+}
+
+} // namespace
+
 void EngineWrapper::createEngineTreeFromQmlTree(QObject *object)
 {
     auto *item = qobject_cast<QQuickItem *>(object);
@@ -126,6 +141,7 @@ void EngineWrapper::createEngineTreeFromQmlTree(QObject *object)
         recordNode(item, created);
         ItemClipFollower::follow(item, created, manager);
         ItemProjectionFollower::follow(item, created);
+        releaseOutgrownSignalTables(item);
     }
     if (!nodes.contains(item))
         return;

@@ -2,15 +2,16 @@
 
 #include <QMetaMethod>
 #include <QMetaProperty>
+#include <QObject>
+#include <private/qobject_p.h>
 
 ItemSignalRelay::ItemSignalRelay(QObject *item, QObject *receiver)
-    : QObject(receiver)
-    , m_item(item)
+    : m_item(item)
+    , m_receiver(receiver)
 {
-    connect(item, &QObject::destroyed, this, [this] { delete this; });
 }
 
-bool ItemSignalRelay::connectSignal(const char *signature, Handler handler)
+bool ItemSignalRelay::connectSignal(const char *signature, Handler handler) const
 {
     const QMetaObject *meta = m_item->metaObject();
     const int index = meta->indexOfSignal(signature);
@@ -19,7 +20,7 @@ bool ItemSignalRelay::connectSignal(const char *signature, Handler handler)
     return routeSignal(meta->method(index), std::move(handler));
 }
 
-bool ItemSignalRelay::connectNotifySignal(const char *property, Handler handler)
+bool ItemSignalRelay::connectNotifySignal(const char *property, Handler handler) const
 {
     const QMetaObject *meta = m_item->metaObject();
     const int index = meta->indexOfProperty(property);
@@ -28,7 +29,7 @@ bool ItemSignalRelay::connectNotifySignal(const char *property, Handler handler)
     return routeSignal(meta->property(index).notifySignal(), std::move(handler));
 }
 
-bool ItemSignalRelay::connectSignalNamed(const char *name, Handler handler)
+bool ItemSignalRelay::connectSignalNamed(const char *name, Handler handler) const
 {
     const QMetaObject *meta = m_item->metaObject();
     for (int i = 0; i < meta->methodCount(); ++i) {
@@ -39,31 +40,12 @@ bool ItemSignalRelay::connectSignalNamed(const char *name, Handler handler)
     return false;
 }
 
-bool ItemSignalRelay::routeSignal(const QMetaMethod &signal, Handler handler)
+bool ItemSignalRelay::routeSignal(const QMetaMethod &signal, Handler handler) const
 {
-    static const QMetaMethod relaySlot = staticMetaObject.method(staticMetaObject.indexOfSlot("relay()"));
-    // Properties may share a change signal: one connection per signal, every handler of it runs.
-    if (!isRouted(signal.methodIndex()) && !connect(m_item, signal, this, relaySlot))
-        return false;
-    routes.push_back({signal.methodIndex(), std::move(handler)});
-    return true;
-}
-
-bool ItemSignalRelay::isRouted(int signalIndex) const
-{
-    for (const Route &route : routes) {
-        if (route.signalIndex == signalIndex)
-            return true;
-    }
-    return false;
-}
-
-void ItemSignalRelay::relay()
-{
-    // Only the relay's own item is connected to it, so asking for the signal is cheap here.
-    const int signalIndex = senderSignalIndex();
-    for (const Route &route : routes) {
-        if (route.signalIndex == signalIndex)
-            route.handler();
-    }
+    // Qt's public connect takes a functor only for a signal known at compile time; these are found
+    // by name, so the functor goes in through the same entry QML uses for its own handlers. The
+    // handler ignores the signal's arguments.
+    using Slot = QtPrivate::QFunctorSlotObject<Handler, 0, QtPrivate::List<>, void>;
+    return bool(QObjectPrivate::connect(m_item, signal.methodIndex(), m_receiver, new Slot(std::move(handler)),
+                                        Qt::AutoConnection));
 }

@@ -1,7 +1,6 @@
 #include "BridgeFixture.h"
 
 #include "bridge/AbstractEngineNodeManager.h"
-#include "bridge/ItemSignalRelay.h"
 #include "engine/ColorLayer.h"
 
 #include <QQuickWindow>
@@ -19,14 +18,6 @@ QByteArray manyItems(const QByteArray &delegate)
            "  Component { id: made; " + delegate + " }\n"
            "  Component.onCompleted: { for (var i = 0; i < " + QByteArray::number(itemCount) + "; ++i)\n"
            "    made.createObject(root, {objectName: \"i\" + i, transformOrigin: Item.TopLeft}) } }";
-}
-
-int relayCount(const EngineWrapper &wrapper)
-{
-    int count = 0;
-    for (const AbstractEngineNodeManager *manager : wrapper.nodeManagers())
-        count += int(manager->findChildren<ItemSignalRelay *>().size());
-    return count;
 }
 
 } // namespace
@@ -104,15 +95,15 @@ void TestBridgeConnections::destroyedItemsTakeTheirConnectionsWithThem()
     BridgeFixture fixture;
     fixture.mirror("Item { Rectangle { objectName: \"kept\" } Text { objectName: \"gone\"; text: \"a\" }\n"
                    "  Rectangle { objectName: \"goneToo\" } Image { objectName: \"image\" } }");
-    const int relaysBefore = relayCount(*fixture.wrapper);
-    QVERIFY(relaysBefore > 0);
+    QQuickItem *kept = fixture.item(QStringLiteral("kept"));
+    kept->setProperty("color", QColor(Qt::blue));
+    QCOMPARE(fixture.nodeOf(QStringLiteral("kept"))->childByTag(0)->color(), (engine::Color3B{0, 0, 255}));
+
+    // The managers stay connected to the items that are left; a connection outliving its item would
+    // be called on freed memory by the next change (the sanitizer build catches that).
     delete fixture.item(QStringLiteral("gone"));
     delete fixture.item(QStringLiteral("goneToo"));
-    QCOMPARE(relayCount(*fixture.wrapper), relaysBefore - 2);
     delete fixture.item(QStringLiteral("image"));
-    QCOMPARE(relayCount(*fixture.wrapper), relaysBefore - 3);
-
-    QQuickItem *kept = fixture.item(QStringLiteral("kept"));
     kept->setX(7);
     kept->setProperty("color", QColor(Qt::red));
     fixture.frame();

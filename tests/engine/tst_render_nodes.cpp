@@ -5,7 +5,6 @@
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/RectangleNode.h"
-#include "engine/RenderTexture.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
@@ -134,30 +133,13 @@ void RenderNodesTest::init()
 
 QImage RenderNodesTest::drawScene(const ScenePtr &scene, const QSize &size, Color4B clear)
 {
-    Director &director = Director::instance();
-    director.reshape(QSizeF(size));
-    director.runWithScene(scene);
-    RenderTexture target(size);
-    if (!target.begin())
-        return QImage();
-    m_renderer.beginFrame(size, director.windowSize(), clear);
-    director.drawScene(m_renderer);
-    m_renderer.endFrame();
-    target.end();
-    return target.toImage();
+    return rendertest::drawScene(m_renderer, scene, size, clear);
 }
 
 // Another frame of the running scene, with the same renderer.
 QImage RenderNodesTest::drawAgain(const QSize &size)
 {
-    RenderTexture target(size);
-    if (!target.begin())
-        return QImage();
-    m_renderer.beginFrame(size, Director::instance().windowSize());
-    Director::instance().drawScene(m_renderer);
-    m_renderer.endFrame();
-    target.end();
-    return target.toImage();
+    return rendertest::drawFrame(m_renderer, size);
 }
 
 void RenderNodesTest::colourLayer()

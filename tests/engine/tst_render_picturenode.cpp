@@ -2,7 +2,6 @@
 
 #include "engine/Director.h"
 #include "engine/PictureNode.h"
-#include "engine/RenderTexture.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 
@@ -46,17 +45,7 @@ void RenderPictureNodeTest::init()
 
 QImage RenderPictureNodeTest::drawScene(const ScenePtr &scene, const QSize &size)
 {
-    Director &director = Director::instance();
-    director.reshape(QSizeF(size));
-    director.runWithScene(scene);
-    RenderTexture target(size);
-    if (!target.begin())
-        return QImage();
-    m_renderer.beginFrame(size, director.windowSize(), {0, 0, 0, 255});
-    director.drawScene(m_renderer);
-    m_renderer.endFrame();
-    target.end();
-    return target.toImage();
+    return rendertest::drawScene(m_renderer, scene, size);
 }
 
 void RenderPictureNodeTest::drawnUprightOverItsArea_data()

@@ -2,7 +2,6 @@
 
 #include "engine/Director.h"
 #include "engine/PictureNode.h"
-#include "engine/RenderTexture.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
@@ -76,18 +75,9 @@ void RenderProjectionTest::childrenOfAProjectedNodeArePerspective()
         placed->addChild(picture);
     }
 
-    Director &director = Director::instance();
-    const QSize size(50, 50);
-    director.reshape(QSizeF(size));
-    director.runWithScene(scene);
     Renderer renderer;
-    RenderTexture target(size);
-    QVERIFY(target.begin());
-    renderer.beginFrame(size, director.windowSize(), {0, 0, 0, 255});
-    director.drawScene(renderer);
-    renderer.endFrame();
-    target.end();
-    const QImage image = target.toImage();
+    const QImage image = rendertest::drawScene(renderer, scene, QSize(50, 50));
+    QVERIFY(!image.isNull());
 
     // The left edge spans the whole height, the right one the middle half.
     COMPARE_PIXEL(image, 10, 40, QColor(Qt::red), 2);

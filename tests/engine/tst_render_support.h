@@ -1,6 +1,10 @@
 #pragma once
 
+#include "engine/Director.h"
 #include "engine/Quad.h"
+#include "engine/RenderTexture.h"
+#include "engine/Renderer.h"
+#include "engine/Scene.h"
 
 #include <QColor>
 #include <QImage>
@@ -79,6 +83,29 @@ inline QByteArray describe(const QColor &c)
 {
     return QByteArray("rgba(") + QByteArray::number(c.red()) + ',' + QByteArray::number(c.green()) + ','
         + QByteArray::number(c.blue()) + ',' + QByteArray::number(c.alpha()) + ')';
+}
+
+// Another frame of the director's running scene, drawn by `renderer` into an offscreen picture.
+inline QImage drawFrame(engine::Renderer &renderer, const QSize &size, engine::Color4B clear = {0, 0, 0, 255})
+{
+    engine::RenderTexture target(size);
+    if (!target.begin())
+        return QImage();
+    renderer.beginFrame(size, engine::Director::instance().windowSize(), clear);
+    engine::Director::instance().drawScene(renderer);
+    renderer.endFrame();
+    target.end();
+    return target.toImage();
+}
+
+// The first frame of `scene`, run by the director in a window of `size`.
+inline QImage drawScene(engine::Renderer &renderer, const engine::ScenePtr &scene, const QSize &size,
+                        engine::Color4B clear = {0, 0, 0, 255})
+{
+    engine::Director &director = engine::Director::instance();
+    director.reshape(QSizeF(size));
+    director.runWithScene(scene);
+    return drawFrame(renderer, size, clear);
 }
 
 } // namespace rendertest

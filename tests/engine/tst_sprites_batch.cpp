@@ -1,7 +1,6 @@
 #include "tst_render_support.h"
 
 #include "engine/Director.h"
-#include "engine/RenderTexture.h"
 #include "engine/Renderer.h"
 #include "engine/Scene.h"
 #include "engine/SpriteBatchNode.h"
@@ -99,17 +98,7 @@ void SpriteBatchTest::init()
 
 QImage SpriteBatchTest::draw(const ScenePtr &scene, const QSize &size)
 {
-    Director &director = Director::instance();
-    director.reshape(QSizeF(size));
-    director.runWithScene(scene);
-    RenderTexture target(size);
-    if (!target.begin())
-        return QImage();
-    m_renderer.beginFrame(size, director.windowSize());
-    director.drawScene(m_renderer);
-    m_renderer.endFrame();
-    target.end();
-    return target.toImage();
+    return rendertest::drawScene(m_renderer, scene, size);
 }
 
 void SpriteBatchTest::atlasSpritesFollowTheirOwnParents_data()
