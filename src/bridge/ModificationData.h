@@ -17,6 +17,8 @@ struct ModificationData
 
     QQuickItem *item = nullptr;
     engine::Node *node = nullptr;
+    // Where the item's record keeps the entry's index; the queue updates it when the entry moves.
+    int *slot = nullptr;
     int flags = 0;
     float rotation = 0;
     float scaleX = 1;
