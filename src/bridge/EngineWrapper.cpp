@@ -31,6 +31,7 @@
 #include <QQuickWindow>
 #include <QTransform>
 #include <private/qobject_p_p.h>
+#include <private/qquickitem_p.h>
 #include <QtDebug>
 #include <utility>
 
@@ -566,16 +567,29 @@ ModificationData *EngineWrapper::modificationFor(MirroredItem &mirrored, bool *c
     return &modifiedItems.entryFor(mirrored.item(), mirrored.node.get(), mirrored.queueSlot, created);
 }
 
+void EngineWrapper::notePlacement(ModificationData &data)
+{
+    // The item's data was just written and is at hand; reading it again at the frame, for thousands of
+    // items, would cost a cache miss each. Transforms can change without telling the item's listeners.
+    data.placedWhenApplied = !QQuickItemPrivate::get(data.item)->transforms.isEmpty();
+    if (!data.placedWhenApplied)
+        data.position = AbstractEngineNodeManager::enginePositionForItem(data.item);
+}
+
 void EngineWrapper::updateItemPosition(QQuickItem *item)
 {
-    if (ModificationData *data = modificationFor(item))
+    if (ModificationData *data = modificationFor(item)) {
         data->flags |= ModificationData::PositionChanged;
+        notePlacement(*data);
+    }
 }
 
 void EngineWrapper::queuePositionChange(MirroredItem &mirrored)
 {
-    if (ModificationData *data = modificationFor(mirrored))
+    if (ModificationData *data = modificationFor(mirrored)) {
         data->flags |= ModificationData::PositionChanged;
+        notePlacement(*data);
+    }
 }
 
 bool EngineWrapper::updateItemRotation(QQuickItem *item, qreal rotation)
@@ -591,6 +605,8 @@ bool EngineWrapper::queueRotationChange(MirroredItem &mirrored, qreal rotation)
         return false;
     data->rotation = float(rotation);
     data->flags |= ModificationData::RotationChanged;
+    // Turning about the transform origin moves the top-left corner the node turns about.
+    notePlacement(*data);
     return true;
 }
 
@@ -645,14 +661,19 @@ void EngineWrapper::applyModifiedItems()
         }
         if (!(data.flags & (ModificationData::PositionChanged | ModificationData::RotationChanged)))
             return false;
-        data.node->setPosition(AbstractEngineNodeManager::enginePositionForItem(data.item));
+        data.node->setPosition(data.placedWhenApplied ? AbstractEngineNodeManager::enginePositionForItem(data.item)
+                                                      : data.position);
         if (data.flags & ModificationData::RotationChanged)
             data.node->setRotation(data.rotation);
         // An item that moved is likely to move again: its entry waits a frame before it goes.
         data.flags = ModificationData::AppliedLastFrame;
         return true;
     };
-    modifiedItems.applyAll(applyEntry);
+    const auto noteSlot = [this](QQuickItem *item, int slot) {
+        if (const auto mirrored = nodes.find(item); mirrored != nodes.end())
+            mirrored->second.queueSlot = slot;
+    };
+    modifiedItems.applyAll(applyEntry, noteSlot);
 }
 
 void EngineWrapper::updateItemPositionAndRotationImmediately(QQuickItem *item)

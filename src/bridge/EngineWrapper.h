@@ -165,6 +165,7 @@ private:
     // The item's entry in the change queue; null when the item has no node.
     ModificationData *modificationFor(QQuickItem *item, bool *created = nullptr);
     ModificationData *modificationFor(MirroredItem &mirrored, bool *created = nullptr);
+    static void notePlacement(ModificationData &data);
     void publishFrameRate();
     void runScheduledUpdates(float dt);
     void applyModifiedItems();

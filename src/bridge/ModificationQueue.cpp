@@ -13,7 +13,6 @@ ModificationData &ModificationQueue::entryFor(QQuickItem *item, engine::Node *no
     ModificationData &entry = entries.emplace_back();
     entry.item = item;
     entry.node = node;
-    entry.slot = &slot;
     return entry;
 }
 

@@ -13,16 +13,15 @@ class ModificationQueue
 {
 public:
     // The item's entry at `slot`, or a new one whose index goes to `slot`. A stale slot (the entry
-    // was dropped, or -1 for none yet) only means a new entry. `slot` must stay where it is while the
-    // entry is queued: the queue writes the entry's new index there when the entry moves.
+    // was dropped, or -1 for none yet) only means a new entry.
     ModificationData &entryFor(QQuickItem *item, engine::Node *node, int &slot, bool *created = nullptr);
     // Drops the entry at `slot` if it is the item's (the item is going away).
     void remove(const QQuickItem *item, int slot);
 
     // Applies every entry with `apply`, which returns whether the entry stays for the next frame. The
-    // array closes up over the dropped entries.
-    template<typename Apply>
-    void applyAll(Apply apply)
+    // array closes up over the dropped entries; `moved(item, slot)` is told each entry's new slot.
+    template<typename Apply, typename Moved>
+    void applyAll(Apply apply, Moved moved)
     {
         std::size_t kept = 0;
         for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -31,7 +30,7 @@ public:
                 continue;
             if (kept != i) {
                 entries[kept] = entry;
-                *entry.slot = int(kept);
+                moved(entry.item, int(kept));
             }
             ++kept;
         }
