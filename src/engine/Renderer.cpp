@@ -387,9 +387,12 @@ void Renderer::beginFrame(const QSize &framebufferSize, const QSizeF &logicalSiz
     f->glGetIntegerv(GL_STENCIL_BITS, &d->stencilBits);
     f->glClearColor(clear.r / 255.f, clear.g / 255.f, clear.b / 255.f, clear.a / 255.f);
     if (d->stencilBits > 0) {
+        // The depth goes with the stencil, though nothing tests it: stencil and depth share one buffer,
+        // and clearing all of it is a plain fill where clearing the stencil alone rewrites every pixel.
         f->glStencilMask(0xff);
         f->glClearStencil(0);
-        f->glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        f->glDepthMask(GL_TRUE);
+        f->glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     } else {
         f->glClear(GL_COLOR_BUFFER_BIT);
     }
