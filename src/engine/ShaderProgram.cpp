@@ -36,6 +36,31 @@ void main()
 }
 )";
 
+// Untextured quads (plain fills, stencil shapes) skip the texture fetch: on a software rasteriser that
+// fetch is most of a flat fill's cost per pixel, and the colour is the same as a white texel times it.
+const char *const colorVertexSource = R"(
+attribute vec2 a_position;
+attribute vec4 a_color;
+uniform mat4 u_projection;
+varying vec4 v_color;
+void main()
+{
+    v_color = a_color;
+    gl_Position = u_projection * vec4(a_position, 0.0, 1.0);
+}
+)";
+
+const char *const colorFragmentSource = R"(
+#ifdef GL_ES
+precision mediump float;
+#endif
+varying vec4 v_color;
+void main()
+{
+    gl_FragColor = v_color;
+}
+)";
+
 const char *const pointVertexSource = R"(
 attribute vec2 a_position;
 attribute float a_size;
@@ -68,6 +93,11 @@ void main()
 std::unique_ptr<ShaderProgram> ShaderProgram::createTextureColor()
 {
     return create(vertexSource, fragmentSource, "a_texCoord");
+}
+
+std::unique_ptr<ShaderProgram> ShaderProgram::createColor()
+{
+    return create(colorVertexSource, colorFragmentSource, "a_texCoord");
 }
 
 std::unique_ptr<ShaderProgram> ShaderProgram::createPointSprite()
