@@ -92,6 +92,7 @@ private:
     void findScheduler();
     void destroyPending();
     void applyChangesMadeDuringStep();
+    void stepWorld(float dt, int heard);
     // Each takes the contact signals heard when it starts and returns them as they are when it ends.
     int deliverContactEvents(int heard);
     void deliverTouchingContacts(int heard);

@@ -76,6 +76,8 @@ private Q_SLOTS:
     void documentListeners_data();
     void documentListeners();
     void listenersAttachedDuringDelivery();
+    void receiversAttachedAfterQuietSteps_data();
+    void receiversAttachedAfterQuietSteps();
 };
 
 void tst_PhysicsContacts::deliveryOrderAndCounts()
@@ -387,6 +389,47 @@ void tst_PhysicsContacts::listenersAttachedDuringDelivery()
     log.entries.clear();
     scene.step(1);
     QCOMPARE(log.entries.first(), QStringLiteral("boxFixture:preSolve:groundFixture"));
+}
+
+void tst_PhysicsContacts::receiversAttachedAfterQuietSteps_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("box lifted away") << "lift box" << "end";
+    QTest::newRow("ground switched off") << "disable ground" << "end";
+    QTest::newRow("box switched off") << "disable box" << "end";
+    QTest::newRow("box dropped onto the ground") << "drop box" << "begin";
+}
+
+// Steps in which nobody listens to contacts must still leave every contact's
+// end (or start) to receivers attached afterwards, whether Box2D ends it
+// inside the next step or at once, between steps.
+void tst_PhysicsContacts::receiversAttachedAfterQuietSteps()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, expected);
+
+    PhysicsScene scene(physicsDocument(kBoxOverGround));
+    auto *box = scene.find<Box2DBody>("box");
+    auto *ground = scene.find<Box2DBody>("ground");
+    if (change == QLatin1String("drop box"))
+        box->setY(200);
+    QCOMPARE(scene.step(30), 30);
+    ContactLog log;
+    log.watch(scene.find<Box2DFixture>("groundFixture"));
+    log.watch(scene.find<Box2DFixture>("boxFixture"));
+    if (change == QLatin1String("lift box"))
+        box->setY(100);
+    else if (change == QLatin1String("disable ground"))
+        ground->setActive(false);
+    else if (change == QLatin1String("disable box"))
+        box->setActive(false);
+    scene.step(change == QLatin1String("drop box") ? 60 : 2);
+
+    const QString signal = QLatin1Char(':') + expected + QLatin1Char(':');
+    QCOMPARE(log.count(QStringLiteral("boxFixture") + signal + QStringLiteral("groundFixture")), 1);
+    QCOMPARE(log.count(QStringLiteral("groundFixture") + signal + QStringLiteral("boxFixture")), 1);
 }
 
 QTEST_MAIN(tst_PhysicsContacts)
