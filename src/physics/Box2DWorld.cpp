@@ -214,6 +214,7 @@ void Box2DWorld::fixtureDestroyed(Box2DFixture *fixture)
 
 void Box2DWorld::forgetContactsOf(const Box2DFixture *fixture)
 {
+    contactReceiversChanged();
     m_contactListener->removeEventsOf(fixture);
     for (ContactEvent &event : m_deliveredEvents) {
         if (event.involves(fixture))
@@ -305,7 +306,14 @@ void Box2DWorld::deliverTouchingContacts(int heard)
 
 // With no receiver anywhere no handler can run during a pass, so none can
 // attach one either: the pass may be left out without anyone noticing.
-int Box2DWorld::heardContactSignals() const
+int Box2DWorld::heardContactSignals()
+{
+    if (std::exchange(m_heardSignalsStale, false))
+        m_heardSignals = collectHeardContactSignals();
+    return m_heardSignals;
+}
+
+int Box2DWorld::collectHeardContactSignals() const
 {
     constexpr ContactSignal all[] = {ContactSignal::BeginContact, ContactSignal::ContactChanged, ContactSignal::EndContact,
                                      ContactSignal::PreSolve, ContactSignal::PostSolve};
