@@ -1,5 +1,7 @@
 #include "Box2DPeer.h"
 
+#include <QtGlobal>
+
 #include <algorithm>
 
 Box2DPeer::Box2DPeer(const b2World &source, float timeStep, int velocityIterations, int positionIterations)
@@ -72,6 +74,21 @@ void Box2DPeer::step()
 int Box2DPeer::awakeBodyCount() const
 {
     return awakeDynamicBodies(*m_world);
+}
+
+int Box2DPeer::bodiesApartFrom(const b2World &original) const
+{
+    if (original.GetBodyCount() != m_world->GetBodyCount())
+        return qMax(original.GetBodyCount(), m_world->GetBodyCount());
+    int apart = 0;
+    for (const b2Body *mine = m_world->GetBodyList(), *theirs = original.GetBodyList(); mine && theirs;
+         mine = mine->GetNext(), theirs = theirs->GetNext()) {
+        const b2Transform &a = mine->GetTransform();
+        const b2Transform &b = theirs->GetTransform();
+        if (a.p != b.p || a.q.s != b.q.s || a.q.c != b.q.c)
+            ++apart;
+    }
+    return apart;
 }
 
 int awakeDynamicBodies(const b2World &world)

@@ -17,6 +17,9 @@ public:
     const b2World &world() const { return *m_world; }
     int bodyCount() const { return m_world->GetBodyCount(); }
     int awakeBodyCount() const;
+    // Bodies whose pose differs from the same body's in `original`, the world this one was copied from:
+    // none when both sides solved the same problem step for step.
+    int bodiesApartFrom(const b2World &original) const;
 
 private:
     static void copyBody(const b2Body &source, b2World &into);

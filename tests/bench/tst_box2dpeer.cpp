@@ -132,6 +132,10 @@ void TestBox2DPeer::copyStepsLikeTheWorld()
         QVERIFY2(copied[i] == expected[i], qPrintable(QStringLiteral("value %1 of %2: %3 against %4")
                                                           .arg(i).arg(expected.size()).arg(copied[i]).arg(expected[i])));
     QCOMPARE(peer.awakeBodyCount(), awakeDynamicBodies(source));
+    QCOMPARE(peer.bodiesApartFrom(source), 0);
+    // One more step on one side only sets the falling bodies apart.
+    peer.step();
+    QVERIFY(peer.bodiesApartFrom(source) > 0);
 }
 
 QTEST_MAIN(TestBox2DPeer)
