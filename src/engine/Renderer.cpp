@@ -361,13 +361,18 @@ void Renderer::beginFrame(const QSize &framebufferSize, const QSizeF &logicalSiz
     f->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     f->glGetIntegerv(GL_STENCIL_BITS, &d->stencilBits);
     f->glClearColor(clear.r / 255.f, clear.g / 255.f, clear.b / 255.f, clear.a / 255.f);
+    // The depth buffer is cleared too, though nothing tests depth: a target's depth and stencil share
+    // one buffer, and clearing only its stencil part is a masked read and write of every pixel, where
+    // clearing both is a plain fill (or the GPU's fast clear).
+    GLbitfield clearMask = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
+    f->glDepthMask(GL_TRUE);
+    f->glClearDepthf(1);
     if (d->stencilBits > 0) {
         f->glStencilMask(0xff);
         f->glClearStencil(0);
-        f->glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    } else {
-        f->glClear(GL_COLOR_BUFFER_BIT);
+        clearMask |= GL_STENCIL_BUFFER_BIT;
     }
+    f->glClear(clearMask);
 
     QMatrix4x4 projection;
     projection.ortho(0.f, float(d->logicalSize.width()), 0.f, float(d->logicalSize.height()), -1024.f, 1024.f);
