@@ -362,18 +362,16 @@ void Renderer::beginFrame(const QSize &framebufferSize, const QSizeF &logicalSiz
     f->glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     f->glGetIntegerv(GL_STENCIL_BITS, &d->stencilBits);
     f->glClearColor(clear.r / 255.f, clear.g / 255.f, clear.b / 255.f, clear.a / 255.f);
-    // The depth buffer is cleared too, though nothing tests depth: a target's depth and stencil share
-    // one buffer, and clearing only its stencil part is a masked read and write of every pixel, where
-    // clearing both is a plain fill (or the GPU's fast clear).
-    GLbitfield clearMask = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
-    f->glDepthMask(GL_TRUE);
-    f->glClearDepthf(1);
     if (d->stencilBits > 0) {
+        // The depth goes with the stencil, though nothing tests it: stencil and depth share one buffer,
+        // and clearing all of it is a plain fill where clearing the stencil alone rewrites every pixel.
         f->glStencilMask(0xff);
         f->glClearStencil(0);
-        clearMask |= GL_STENCIL_BUFFER_BIT;
+        f->glDepthMask(GL_TRUE);
+        f->glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+        f->glClear(GL_COLOR_BUFFER_BIT);
     }
-    f->glClear(clearMask);
 
     QMatrix4x4 projection;
     projection.ortho(0.f, float(d->logicalSize.width()), 0.f, float(d->logicalSize.height()), -1024.f, 1024.f);
@@ -561,6 +559,7 @@ void Renderer::flush()
     if (!d->inFrame || !d->batchPending())
         return;
     const GLuint textureId = d->batchTexture->glTextureId();
+    d->batchTexture->applySampling(d->batchSampling);
     QOpenGLFunctions *f = d->f;
     // Binding everything again per call keeps the batches right when other code touched GL in between.
     d->gl->program->bind();
@@ -570,7 +569,6 @@ void Renderer::flush()
     d->bindVertexLayout(d->batchStart);
     f->glActiveTexture(GL_TEXTURE0);
     f->glBindTexture(GL_TEXTURE_2D, textureId);
-    d->batchTexture->applySampling(d->batchSampling);
     d->applyBlend(d->batchBlend);
     f->glDrawElements(GL_TRIANGLES, GLsizei(quads * 6), d->gl->wideIndices ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                       nullptr);

@@ -252,6 +252,7 @@ void Texture::applySampling(Sampling sampling)
         return;
     QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
     const GLint filter = sampling == Sampling::TexelForPixel ? GL_NEAREST : GL_LINEAR;
+    gl->glBindTexture(GL_TEXTURE_2D, m_glId);
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     m_glSampling = sampling;

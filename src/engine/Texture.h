@@ -52,7 +52,8 @@ public:
 
     // GL name, uploading first if needed. Needs a current context.
     unsigned int glTextureId();
-    // Sets how the texture, bound now, is sampled; GL hears of it only when it changes.
+    // Sets how the texture is sampled from now on. GL hears of it only when it changes, and then the
+    // texture is bound to the active unit.
     void applySampling(Sampling sampling);
     // Forgets the GL texture without deleting it (the context that owned it is gone).
     void invalidateGlTexture();
