@@ -125,6 +125,7 @@ struct Renderer::Impl
     uint64_t lastStamp = rendererSerial;
     Texture *batchTexture = nullptr;
     BlendFunc batchBlend;
+    Sampling batchSampling = Sampling::Smooth;
 
     bool batchPending() const { return cursor > batchStart; }
     bool batchFull(int more) const { return cursor - batchStart + more > maxQuadsPerDraw(); }
@@ -450,11 +451,11 @@ void Renderer::drawQuads(Texture *texture, BlendFunc blend, const Quad *quads, i
     m_quadsWritten += count;
 }
 
-Quad *Renderer::retainQuad(Texture *texture, BlendFunc blend, uint64_t &stamp)
+Quad *Renderer::retainQuad(Texture *texture, BlendFunc blend, uint64_t &stamp, Sampling sampling)
 {
     if (!d->inFrame)
         return nullptr;
-    joinBatch(texture, blend);
+    joinBatch(texture, blend, sampling);
     if (d->batchFull(1))
         flush();
     ++m_quads;
@@ -467,14 +468,15 @@ Quad *Renderer::retainQuad(Texture *texture, BlendFunc blend, uint64_t &stamp)
     return d->place(1, stamp);
 }
 
-// What is batched goes out first when the texture or the blend function changes.
-void Renderer::joinBatch(Texture *texture, BlendFunc blend)
+// What is batched goes out first when the texture, its sampling or the blend function changes.
+void Renderer::joinBatch(Texture *texture, BlendFunc blend, Sampling sampling)
 {
     Texture *source = texture ? texture : d->white.get();
-    if (d->batchPending() && (source != d->batchTexture || blend != d->batchBlend))
+    if (d->batchPending() && (source != d->batchTexture || blend != d->batchBlend || sampling != d->batchSampling))
         flush();
     d->batchTexture = source;
     d->batchBlend = blend;
+    d->batchSampling = sampling;
 }
 
 void Renderer::drawTriangles(Texture *texture, BlendFunc blend, const Vertex *vertices, int count)
@@ -489,6 +491,13 @@ void Renderer::drawTriangles(Texture *texture, BlendFunc blend, const Vertex *ve
         d->appendTriangles(vertices + i, 3);
     }
     m_triangles += usable / 3;
+}
+
+QSizeF Renderer::pixelsPerUnit() const
+{
+    if (d->logicalSize.isEmpty())
+        return QSizeF(1, 1);
+    return QSizeF(d->framebufferSize.width() / d->logicalSize.width(), d->framebufferSize.height() / d->logicalSize.height());
 }
 
 QRectF Renderer::visibleRect() const
@@ -579,6 +588,7 @@ void Renderer::flush()
     if (!d->inFrame || !d->batchPending())
         return;
     const GLuint textureId = d->batchTexture->glTextureId();
+    d->batchTexture->applySampling(d->batchSampling);
     QOpenGLFunctions *f = d->f;
     // Binding everything again per call keeps the batches right when other code touched GL in between.
     d->programFor(d->batchTexture).bind();
@@ -632,6 +642,7 @@ void Renderer::drawPointSprites(Texture *texture, BlendFunc blend, const PointSp
                              reinterpret_cast<const void *>(offsetof(PointSprite, color)));
     f->glActiveTexture(GL_TEXTURE0);
     f->glBindTexture(GL_TEXTURE_2D, source->glTextureId());
+    source->applySampling(Sampling::Smooth);
     d->applyBlend(blend);
     f->glDrawArrays(GL_POINTS, 0, count);
     ++m_drawCalls;

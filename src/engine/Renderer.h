@@ -3,6 +3,7 @@
 #include "BlendFunc.h"
 #include "PointSprite.h"
 #include "Quad.h"
+#include "Sampling.h"
 
 #include <QOpenGLFunctions>
 #include <QPolygonF>
@@ -49,7 +50,7 @@ public:
     // whenever what it draws changes). Null when that quad still holds what the stamped write left
     // there: nothing to write. Otherwise the quad is the drawer's to fill now, and `stamp` names this
     // write.
-    Quad *retainQuad(Texture *texture, BlendFunc blend, uint64_t &stamp);
+    Quad *retainQuad(Texture *texture, BlendFunc blend, uint64_t &stamp, Sampling sampling = Sampling::Smooth);
     // A triangle list: `count` vertices, three per triangle (a trailing incomplete triangle is ignored).
     // `texture` null draws plain coloured triangles. Batched together with quads.
     void drawTriangles(Texture *texture, BlendFunc blend, const Vertex *vertices, int count);
@@ -70,6 +71,8 @@ public:
     // The part of the window that drawing can reach now, in logical coordinates: the innermost clip's
     // bounds, or the whole viewport. Lets a node skip what would be cut away anyway.
     QRectF visibleRect() const;
+    // Framebuffer pixels per logical unit along x and y in this frame.
+    QSizeF pixelsPerUnit() const;
 
     int drawCallsLastFrame() const { return m_lastDrawCalls; }
     int quadsLastFrame() const { return m_lastQuads; }
@@ -80,7 +83,7 @@ public:
     void flush();
 
 private:
-    void joinBatch(Texture *texture, BlendFunc blend);
+    void joinBatch(Texture *texture, BlendFunc blend, Sampling sampling = Sampling::Smooth);
 
     struct Impl;
     std::unique_ptr<Impl> d;
