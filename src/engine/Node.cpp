@@ -182,11 +182,6 @@ void Node::setAnchorPoint(const QPointF &normalised)
     markTransformDirty();
 }
 
-QPointF Node::anchorPointInPoints() const
-{
-    return {m_anchorPoint.x() * m_contentSize.width(), m_anchorPoint.y() * m_contentSize.height()};
-}
-
 void Node::setRelativeAnchorPoint(bool relative)
 {
     m_relativeAnchorPoint = relative;
@@ -222,16 +217,14 @@ void Node::cancelRotationOf(Node *ancestor)
     markTransformDirty();
 }
 
-// Sum of the rotations between this node and the ancestor whose rotation it cancels, or 0 when that
-// node is not (or no longer) an ancestor.
-qreal Node::cancelledAncestorRotation() const
+// Sum of the rotations between this node and `ancestor`, or 0 when that node is not (or no longer) an
+// ancestor.
+qreal Node::rotationUpTo(const Node *ancestor) const
 {
-    if (!m_cancelledRotationAncestor)
-        return 0;
     qreal sum = 0;
-    for (const Node *ancestor = m_parent; ancestor; ancestor = ancestor->m_parent) {
-        sum += ancestor->m_rotation;
-        if (ancestor == m_cancelledRotationAncestor)
+    for (const Node *node = m_parent; node; node = node->m_parent) {
+        sum += node->m_rotation;
+        if (node == ancestor)
             return sum;
     }
     return 0;
@@ -443,24 +436,33 @@ void Node::visitSubtree(Renderer &renderer, const QTransform &parentToWorld, uin
     }
     const bool changed = parentChanged || m_worldStale || opacity != m_drawnOpacity;
     if (changed) {
-        const QTransform world = worldTransformFor(parentToWorld);
-        m_world[0] = world.m11();
-        m_world[1] = world.m12();
-        m_world[2] = world.m21();
-        m_world[3] = world.m22();
-        m_world[4] = world.dx();
-        m_world[5] = world.dy();
+        storeAffineWorld(parentToWorld);
+        if (!m_keepsDrawingWhenMoved || opacity != m_drawnOpacity)
+            invalidateDrawing();
         m_drawnOpacity = opacity;
         m_worldStale = false;
-        invalidateDrawing();
     }
     visitChildrenAndDraw(renderer, QTransform(m_world[0], m_world[1], m_world[2], m_world[3], m_world[4], m_world[5]),
                          opacity, changed);
 }
 
+// The same product as worldTransformFor() for an affine node under an affine parent, written straight
+// into m_world: the visit of a moving scene does this for every node.
+void Node::storeAffineWorld(const QTransform &parentToWorld)
+{
+    const QTransform local = computeNodeToParentTransform(m_rotation - cancelledAncestorRotation());
+    const QTransform &p = parentToWorld;
+    m_world[0] = local.m11() * p.m11() + local.m12() * p.m21();
+    m_world[1] = local.m11() * p.m12() + local.m12() * p.m22();
+    m_world[2] = local.m21() * p.m11() + local.m22() * p.m21();
+    m_world[3] = local.m21() * p.m12() + local.m22() * p.m22();
+    m_world[4] = local.dx() * p.m11() + local.dy() * p.m21() + p.dx();
+    m_world[5] = local.dx() * p.m12() + local.dy() * p.m22() + p.dy();
+}
+
 void Node::visitChildrenAndDraw(Renderer &renderer, const QTransform &world, uint8_t opacity, bool changed)
 {
-    const DrawState state{world, opacity};
+    const DrawState state{world, opacity, changed};
     const size_t count = m_children.size();
     size_t i = 0;
     for (; i < count && m_children[i]->m_zOrder < 0; ++i) {

@@ -79,7 +79,10 @@ public:
     void setScale(qreal scale);
     QPointF anchorPoint() const { return m_anchorPoint; }
     void setAnchorPoint(const QPointF &normalised);
-    QPointF anchorPointInPoints() const;
+    QPointF anchorPointInPoints() const
+    {
+        return {m_anchorPoint.x() * m_contentSize.width(), m_anchorPoint.y() * m_contentSize.height()};
+    }
     // A relative anchor places the anchor point at `position()`; otherwise the content box's
     // bottom-left corner sits there and the anchor is only the pivot of rotation and scale.
     bool isRelativeAnchorPoint() const { return m_relativeAnchorPoint; }
@@ -167,6 +170,8 @@ protected:
     {
         const QTransform &nodeToWorld;
         uint8_t opacity; // displayed opacity of the node being drawn
+        // The world transform is not the one of the node's last draw (see keepDrawingWhenMoved()).
+        bool moved;
     };
     // Draws children with z < 0, the node, then the other children; skips invisible and fully
     // transparent subtrees. `parentChanged`: the parent's world transform or displayed opacity is not
@@ -182,12 +187,17 @@ protected:
     // else it draws from changes.
     uint64_t &drawStamp() { return m_drawStamp; }
     void invalidateDrawing() { m_drawStamp = 0; }
+    // For a drawer that can rewrite the place of its drawing alone (Renderer::retainMovableQuad): a
+    // change of its world transform then keeps the draw stamp and sets DrawState::moved instead.
+    void keepDrawingWhenMoved() { m_keepsDrawingWhenMoved = true; }
 
 private:
     void insertChild(const NodePtr &child, int zOrder);
     void detachChild(const NodePtr &child, bool cleanup);
     void markTransformDirty() { m_worldStale = true; }
-    qreal cancelledAncestorRotation() const;
+    qreal cancelledAncestorRotation() const { return m_cancelledRotationAncestor ? rotationUpTo(m_cancelledRotationAncestor) : 0; }
+    qreal rotationUpTo(const Node *ancestor) const;
+    void storeAffineWorld(const QTransform &parentToWorld);
     void prefetchSiblingsAfter(size_t index) const;
     void visitChildrenAndDraw(Renderer &renderer, const QTransform &world, uint8_t opacity, bool changed);
     QTransform computeNodeToParentTransform(qreal rotation) const;
@@ -206,6 +216,7 @@ private:
     bool m_relativeAnchorPoint = true;
     bool m_running = false;
     bool m_updateScheduled = false;
+    bool m_keepsDrawingWhenMoved = false;
     uint64_t m_drawStamp = 0;
     // The world transform of the node's last draw, valid while m_worldStale is false: the six numbers
     // of an affine transform, where a QTransform would keep nine and its classification.

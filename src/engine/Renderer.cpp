@@ -468,6 +468,29 @@ Quad *Renderer::retainQuad(Texture *texture, BlendFunc blend, uint64_t &stamp, S
     return d->place(1, stamp);
 }
 
+Quad *Renderer::retainMovableQuad(Texture *texture, BlendFunc blend, uint64_t &stamp, bool moved, bool &positionsOnly)
+{
+    positionsOnly = false;
+    if (!d->inFrame)
+        return nullptr;
+    joinBatch(texture, blend);
+    if (d->batchFull(1))
+        flush();
+    ++m_quads;
+    if (d->holds(stamp)) {
+        if (!moved) {
+            ++d->cursor;
+            return nullptr;
+        }
+        positionsOnly = true;
+        ++m_quadsWritten;
+        return d->place(1, stamp);
+    }
+    stamp = ++d->lastStamp;
+    ++m_quadsWritten;
+    return d->place(1, stamp);
+}
+
 // What is batched goes out first when the texture, its sampling or the blend function changes.
 void Renderer::joinBatch(Texture *texture, BlendFunc blend, Sampling sampling)
 {

@@ -51,6 +51,11 @@ public:
     // there: nothing to write. Otherwise the quad is the drawer's to fill now, and `stamp` names this
     // write.
     Quad *retainQuad(Texture *texture, BlendFunc blend, uint64_t &stamp, Sampling sampling = Sampling::Smooth);
+    // As retainQuad(), for a drawer whose texture coordinates and colours do not follow its place:
+    // `moved` says its world transform changed since the stamped write. When the quad still holds
+    // that write and only the place changed, it is returned with `positionsOnly` set: the corners'
+    // positions are the drawer's to rewrite, the rest stays as the stamped write left it.
+    Quad *retainMovableQuad(Texture *texture, BlendFunc blend, uint64_t &stamp, bool moved, bool &positionsOnly);
     // A triangle list: `count` vertices, three per triangle (a trailing incomplete triangle is ignored).
     // `texture` null draws plain coloured triangles. Batched together with quads.
     void drawTriangles(Texture *texture, BlendFunc blend, const Vertex *vertices, int count);

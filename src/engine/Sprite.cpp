@@ -38,6 +38,7 @@ SpritePtr Sprite::create(const SpriteFramePtr &frame)
 Sprite::Sprite()
 {
     setAnchorPoint({0.5, 0.5});
+    keepDrawingWhenMoved();
 }
 
 bool Sprite::initWithFile(const QString &imagePath)
@@ -113,15 +114,21 @@ bool Sprite::isFrameDisplayed(const SpriteFramePtr &frame) const
     return frame && frame->texture() == m_texture && frame->rect() == m_rect && frame->isRotated() == m_rectRotated;
 }
 
-Quad Sprite::localQuad(uint8_t displayedOpacity) const
+// In the order bottom-left, bottom-right, top-left, top-right: the trimmed rectangle as shown (a
+// rotated one lies on its side in the sheet).
+std::array<QPointF, 4> Sprite::localCorners() const
 {
-    // The trimmed rectangle as shown (a rotated one lies on its side in the sheet).
     const QSizeF shown = m_rectRotated ? m_rect.size().transposed() : m_rect.size();
     const QSizeF box = contentSize();
     const qreal left = (box.width() - shown.width()) / 2 + m_frameOffset.x();
     const qreal bottom = (box.height() - shown.height()) / 2 + m_frameOffset.y();
     const qreal right = left + shown.width();
     const qreal top = bottom + shown.height();
+    return {{{left, bottom}, {right, bottom}, {left, top}, {right, top}}};
+}
+
+Quad Sprite::localQuad(uint8_t displayedOpacity) const
+{
 
     float uLeft = 0, uRight = 0, vTop = 0, vBottom = 0;
     if (m_texture && m_texture->width() > 0 && m_texture->height() > 0) {
@@ -160,14 +167,15 @@ Quad Sprite::localQuad(uint8_t displayedOpacity) const
     const Color3B tint = color();
     const auto premultiply = [displayedOpacity](uint8_t channel) { return uint8_t(channel * displayedOpacity / 255); };
     const Color4B vertexColor{premultiply(tint.r), premultiply(tint.g), premultiply(tint.b), displayedOpacity};
-    const QPointF positions[4] = {{left, bottom}, {right, bottom}, {left, top}, {right, top}};
+    const std::array<QPointF, 4> positions = localCorners();
     Quad quad;
     for (int i = 0; i < 4; ++i)
         quad.corners[i] = Vertex{float(positions[i].x()), float(positions[i].y()), coords[i].u, coords[i].v, vertexColor};
     return quad;
 }
 
-// A sprite that neither changed nor moved keeps the quad it wrote in an earlier frame.
+// A sprite that neither changed nor moved keeps the quad it wrote in an earlier frame; one that only
+// moved rewrites the positions alone.
 void Sprite::draw(Renderer &renderer, const DrawState &state)
 {
     if (!m_texture)
@@ -176,10 +184,19 @@ void Sprite::draw(Renderer &renderer, const DrawState &state)
         m_drawnTextureSize = m_texture->size();
         invalidateDrawing();
     }
-    Quad *quad = renderer.retainQuad(m_texture.get(), m_blend, drawStamp());
+    bool positionsOnly = false;
+    Quad *quad = renderer.retainMovableQuad(m_texture.get(), m_blend, drawStamp(), state.moved, positionsOnly);
     if (!quad)
         return;
-    *quad = localQuad(state.opacity);
+    if (positionsOnly) {
+        const std::array<QPointF, 4> corners = localCorners();
+        for (int i = 0; i < 4; ++i) {
+            quad->corners[size_t(i)].x = float(corners[size_t(i)].x());
+            quad->corners[size_t(i)].y = float(corners[size_t(i)].y());
+        }
+    } else {
+        *quad = localQuad(state.opacity);
+    }
     const QTransform &t = state.nodeToWorld;
     if (projects(t)) {
         for (Vertex &vertex : quad->corners) {

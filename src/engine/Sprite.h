@@ -6,6 +6,8 @@
 #include "SpriteFrame.h"
 #include "Texture.h"
 
+#include <array>
+
 namespace engine {
 
 class Sprite;
@@ -63,6 +65,8 @@ protected:
     void draw(Renderer &renderer, const DrawState &state) override;
 
 private:
+    std::array<QPointF, 4> localCorners() const;
+
     TexturePtr m_texture;
     SpriteFramePtr m_frame;
     QRectF m_rect;

@@ -126,7 +126,7 @@ std::shared_ptr<Texture> Texture::fromImage(const QImage &image, PixelFormat for
 }
 
 Texture::Texture(const QImage &image, PixelFormat format, const QString &key)
-    : m_image(premultipliedCopy(image)), m_format(format), m_key(key)
+    : m_image(premultipliedCopy(image)), m_size(m_image.size()), m_format(format), m_key(key)
 {
 }
 
@@ -153,6 +153,7 @@ bool Texture::hasAlpha() const
 void Texture::setImage(const QImage &image)
 {
     m_image = premultipliedCopy(image);
+    m_size = m_image.size();
     m_dirty = true;
     m_dirtyRegions.clear();
 }

@@ -30,9 +30,10 @@ public:
     Texture(const Texture &) = delete;
     Texture &operator=(const Texture &) = delete;
 
-    QSize size() const { return m_image.size(); }
-    int width() const { return m_image.width(); }
-    int height() const { return m_image.height(); }
+    // Kept apart from the picture: every sprite asks for it every frame, and QImage answers out of line.
+    QSize size() const { return m_size; }
+    int width() const { return m_size.width(); }
+    int height() const { return m_size.height(); }
     PixelFormat pixelFormat() const { return m_format; }
     bool hasAlpha() const;
     // The cache key (normally the file path) this texture was loaded under; empty for generated ones.
@@ -64,6 +65,7 @@ private:
     void uploadRegions();
 
     QImage m_image;
+    QSize m_size;
     PixelFormat m_format;
     QString m_key;
     unsigned int m_glId = 0;
