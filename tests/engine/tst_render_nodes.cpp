@@ -250,6 +250,11 @@ void RenderNodesTest::keptQuads_data()
     QTest::newRow("order changed") << "raise red" << 3 << QStringList{"red", "lime", "blue", "black"};
     QTest::newRow("picture flipped") << "flip blue" << 1 << unchanged;
     QTest::newRow("texture given a larger picture") << "grow texture" << 3 << unchanged;
+    // A sprite that moves rewrites only its positions, unless its colour changed as well.
+    QTest::newRow("one sprite moved and tinted") << "move green, tint green blue" << 1
+                                                 << QStringList{"red", "black", "blue", "blue"};
+    QTest::newRow("parent moved and half transparent") << "move parent, fade parent" << 3
+                                                       << QStringList{"black", "#800000", "#008000", "#000080"};
 }
 
 void RenderNodesTest::keptQuads()
@@ -276,26 +281,30 @@ void RenderNodesTest::keptQuads()
     drawScene(scene, size);
     QCOMPARE(m_renderer.quadsWrittenLastFrame(), 3);
 
-    if (change == "move green")
-        sprites[1]->setPosition(QPointF(24, 0));
-    else if (change == "move parent")
-        parent->setPosition(QPointF(8, 0));
-    else if (change == "tint blue")
-        sprites[2]->setColor({0, 0, 0});
-    else if (change == "fade parent")
-        parent->setOpacity(128);
-    else if (change == "hide green")
-        sprites[1]->setVisible(false);
-    else if (change == "clear red")
-        sprites[0]->setOpacity(0);
-    else if (change == "raise red")
-        parent->reorderChild(sprites[0].get(), 1);
-    else if (change == "flip blue")
-        sprites[2]->setFlipX(true);
-    else if (change == "grow texture") {
-        QImage larger(8, 8, QImage::Format_ARGB32);
-        larger.fill(Qt::white);
-        shared->setImage(larger);
+    for (const QString &step : change.split(QStringLiteral(", "))) {
+        if (step == "move green")
+            sprites[1]->setPosition(QPointF(24, 0));
+        else if (step == "move parent")
+            parent->setPosition(QPointF(8, 0));
+        else if (step == "tint blue")
+            sprites[2]->setColor({0, 0, 0});
+        else if (step == "tint green blue")
+            sprites[1]->setColor({0, 0, 255});
+        else if (step == "fade parent")
+            parent->setOpacity(128);
+        else if (step == "hide green")
+            sprites[1]->setVisible(false);
+        else if (step == "clear red")
+            sprites[0]->setOpacity(0);
+        else if (step == "raise red")
+            parent->reorderChild(sprites[0].get(), 1);
+        else if (step == "flip blue")
+            sprites[2]->setFlipX(true);
+        else if (step == "grow texture") {
+            QImage larger(8, 8, QImage::Format_ARGB32);
+            larger.fill(Qt::white);
+            shared->setImage(larger);
+        }
     }
 
     const QImage image = drawAgain(size);
