@@ -479,10 +479,13 @@ void Node::visitChildrenAndDraw(Renderer &renderer, const QTransform &world, uin
 
 namespace {
 
+// A drawing node's visit reads most of its object (a sprite spans six cache lines); prefetching past
+// the end of a smaller one is harmless.
 void prefetchNodeAt(const Node *node)
 {
-    __builtin_prefetch(node);
-    __builtin_prefetch(reinterpret_cast<const char *>(node) + 64);
+    const auto *bytes = reinterpret_cast<const char *>(node);
+    for (int line = 0; line < 6; ++line)
+        __builtin_prefetch(bytes + line * 64);
 }
 
 } // namespace
@@ -490,19 +493,19 @@ void prefetchNodeAt(const Node *node)
 // A node with thousands of children spends its visit waiting for memory: each child, its children's
 // array and its first child live apart on the heap. Each step asks ahead for what later steps read, a
 // link further down the chain for each sibling nearer in turn, so every load was asked for a few
-// steps before it is made.
+// steps before it is made: the chain's first link must have arrived by the time the next one is read.
 void Node::prefetchSiblingsAfter(size_t index) const
 {
     const size_t count = m_children.size();
     if (index + 4 < count)
         prefetchNodeAt(m_children[index + 4].get());
-    if (index + 2 < count) {
-        const Node *ahead = m_children[index + 2].get();
+    if (index + 3 < count) {
+        const Node *ahead = m_children[index + 3].get();
         if (!ahead->m_children.empty())
             __builtin_prefetch(ahead->m_children.data());
     }
-    if (index + 1 < count) {
-        const Node *next = m_children[index + 1].get();
+    if (index + 2 < count) {
+        const Node *next = m_children[index + 2].get();
         if (!next->m_children.empty())
             prefetchNodeAt(next->m_children.front().get());
     }
