@@ -346,6 +346,7 @@ SceneResult BenchRunner::runPhysics(const BenchScene &scene)
     result.details.insert(QStringLiteral("bodies"), peer.bodyCount());
     result.details.insert(QStringLiteral("kelvo_awake_bodies"), awakeDynamicBodies(*world->world()));
     result.details.insert(QStringLiteral("box2d_awake_bodies"), peer.awakeBodyCount());
+    result.details.insert(QStringLiteral("box2d_bodies_apart_from_kelvo"), peer.bodiesApartFrom(*world->world()));
     return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include "EngineWrapper.h"
 #include "ItemChangeForwarder.h"
+#include "MirroredItem.h"
 #include "engine/ClippingNode.h"
 
 #include <QQmlListReference>
@@ -37,7 +38,7 @@ bool isRotationAboutZAxis(const QObject *transform)
 AbstractEngineNodeManager::AbstractEngineNodeManager(EngineWrapper &wrapper, QObject *parent)
     : QObject(parent)
     , wrapper(wrapper)
-    , changes(std::make_unique<ItemChangeForwarder>(*this))
+    , changes(std::make_unique<ItemChangeForwarder>(*this, wrapper))
 {
 }
 
@@ -45,13 +46,16 @@ AbstractEngineNodeManager::~AbstractEngineNodeManager() = default;
 
 void AbstractEngineNodeManager::listenToItemChanges(QQuickItem *item, bool geometryToo)
 {
-    changes->mirror(item, geometryToo);
+    wrapper.recordFor(item).listenFor(*this, MirroredItem::Mirrored | (geometryToo ? MirroredItem::FollowsGeometry : 0));
 }
 
 void AbstractEngineNodeManager::followNewAncestorsOpacity(QQuickItem *item)
 {
-    if (changes->followNewAncestors(item))
-        itemOpacityChanged(item);
+    const MirroredItem *mirrored = wrapper.mirroredItemOf(item);
+    if (!mirrored || !mirrored->followsOpacityFor(this))
+        return;
+    changes->followAncestorsOf(item, true);
+    itemOpacityChanged(item);
 }
 
 engine::NodePtr AbstractEngineNodeManager::getNodeFromObject(QObject *item) const
@@ -187,8 +191,10 @@ void AbstractEngineNodeManager::insertNodeWithObjectAsKey(QObject *item, const e
 
 void AbstractEngineNodeManager::connectOpacityChangedSignals(QQuickItem *item)
 {
-    if (item)
-        changes->followOpacity(item);
+    if (!item)
+        return;
+    wrapper.recordFor(item).listenFor(*this, MirroredItem::FollowsOpacity);
+    changes->followAncestorsOf(item, false);
 }
 
 // A re-parented item asks again with Qt::UniqueConnection. New items must not: the check walks every
@@ -219,14 +225,15 @@ void AbstractEngineNodeManager::applyEffectiveOpacity(const QQuickItem *item, en
         base->setVisible(true);
 }
 
-void AbstractEngineNodeManager::itemPositionChanged(QQuickItem *item)
+void AbstractEngineNodeManager::itemPositionChanged(MirroredItem &mirrored)
 {
-    wrapper.updateItemPosition(item);
+    wrapper.queuePositionChange(mirrored);
 }
 
-void AbstractEngineNodeManager::itemRotationChanged(QQuickItem *item)
+void AbstractEngineNodeManager::itemRotationChanged(MirroredItem &mirrored)
 {
-    if (!wrapper.updateItemRotation(item, calculateRotation(item)) && !existsNode(item))
+    QQuickItem *item = mirrored.item();
+    if (!wrapper.queueRotationChange(mirrored, calculateRotation(item)) && !existsNode(item))
         qWarning() << "the item sending the signal does not exist in the nodes list:" << item;
 }
 

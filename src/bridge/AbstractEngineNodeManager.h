@@ -10,6 +10,7 @@
 
 class EngineWrapper;
 class ItemChangeForwarder;
+class MirroredItem;
 class QQuickItem;
 
 // Base of the per-kind node managers: decides whether it mirrors an item, creates the item's engine
@@ -61,11 +62,12 @@ public:
     virtual void itemSizeChanged(QQuickItem *item);
     virtual void itemVisibleChanged(QQuickItem *item);
     virtual void itemDestroyed(QObject *item);
-    virtual void itemPositionChanged(QQuickItem *item);
+    // Told the item's record, which carries its node and queue entry.
+    virtual void itemPositionChanged(MirroredItem &mirrored);
     virtual void itemZChanged(QQuickItem *item);
     // For the managers that draw with the item's effective opacity; the others ignore it.
     virtual void itemOpacityChanged(QQuickItem *item);
-    void itemRotationChanged(QQuickItem *item);
+    void itemRotationChanged(MirroredItem &mirrored);
     void itemScaleChanged(QQuickItem *item);
     void itemChildrenChanged(QQuickItem *item);
 

@@ -2,6 +2,7 @@
 
 #include "EngineWrapper.h"
 #include "ItemSignalRelay.h"
+#include "MirroredItem.h"
 #include "engine/ClippingNode.h"
 
 #include <QQuickItem>
@@ -108,10 +109,10 @@ void EngineFlickableManager::itemFlickablePositionChanged(QQuickItem *item)
     updateClipping(item);
 }
 
-void EngineFlickableManager::itemPositionChanged(QQuickItem *item)
+void EngineFlickableManager::itemPositionChanged(MirroredItem &mirrored)
 {
     // Not through the queue: the base node carries the content offset too.
-    itemFlickablePositionChanged(item);
+    itemFlickablePositionChanged(mirrored.item());
 }
 
 void EngineFlickableManager::itemSizeChanged(QQuickItem *item)

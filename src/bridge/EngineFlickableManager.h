@@ -22,7 +22,7 @@ public:
     void itemFlickableSizeChanged(QQuickItem *item);
     void itemFlickablePositionChanged(QQuickItem *item);
     void itemClipChanged(QQuickItem *item, bool clip);
-    void itemPositionChanged(QQuickItem *item) override;
+    void itemPositionChanged(MirroredItem &mirrored) override;
     void itemSizeChanged(QQuickItem *item) override;
     void itemDestroyed(QObject *item) override;
 

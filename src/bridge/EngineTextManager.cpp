@@ -2,6 +2,7 @@
 
 #include "EngineWrapper.h"
 #include "ItemSignalRelay.h"
+#include "MirroredItem.h"
 #include "QuickTextEditingPainter.h"
 #include "QuickTextPainter.h"
 
@@ -217,10 +218,10 @@ void EngineTextManager::colorChanged(QQuickItem *item)
     }
 }
 
-void EngineTextManager::itemPositionChanged(QQuickItem *item)
+void EngineTextManager::itemPositionChanged(MirroredItem &mirrored)
 {
-    if (const engine::NodePtr base = getNodeFromObject(item))
-        base->setPosition(enginePositionForItem(item));
+    if (const engine::NodePtr base = getNodeFromObject(mirrored.item()))
+        base->setPosition(enginePositionForItem(mirrored.item()));
 }
 
 void EngineTextManager::itemOpacityChanged(QQuickItem *item)

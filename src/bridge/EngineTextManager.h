@@ -35,7 +35,7 @@ public:
     void textChanged(QQuickItem *item, const QString &text);
     void fontChanged(QQuickItem *item);
     void colorChanged(QQuickItem *item);
-    void itemPositionChanged(QQuickItem *item) override;
+    void itemPositionChanged(MirroredItem &mirrored) override;
     void itemSizeChanged(QQuickItem *item) override;
     void itemOpacityChanged(QQuickItem *item) override;
     void textLayoutChanged(QQuickItem *item);

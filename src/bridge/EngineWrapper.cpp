@@ -31,6 +31,7 @@
 #include <QQuickWindow>
 #include <QTransform>
 #include <private/qobject_p_p.h>
+#include <private/qquickitem_p.h>
 #include <QtDebug>
 #include <utility>
 
@@ -143,7 +144,7 @@ void EngineWrapper::createEngineTreeFromQmlTree(QObject *object)
         ItemProjectionFollower::follow(item, created);
         releaseOutgrownSignalTables(item);
     }
-    if (!nodes.contains(item))
+    if (!hasNode(item))
         return;
     if (item->inherits("QQuickItemView") && !itemViews.contains(item))
         itemViews.append(item);
@@ -165,10 +166,33 @@ AbstractEngineNodeManager *EngineWrapper::managerForItem(QObject *object) const
     return nullptr;
 }
 
-void EngineWrapper::recordNode(QObject *item, const engine::NodePtr &node)
+void EngineWrapper::recordNode(QQuickItem *item, const engine::NodePtr &node)
 {
-    nodes.insert(item, {node});
+    recordFor(item).node = node;
     itemsByNode.insert(node.get(), item);
+}
+
+MirroredItem &EngineWrapper::recordFor(QQuickItem *item)
+{
+    return nodes.try_emplace(item, *this, item).first->second;
+}
+
+const MirroredItem *EngineWrapper::mirroredItemOf(const QObject *object) const
+{
+    const auto mirrored = nodes.find(object);
+    return mirrored == nodes.end() ? nullptr : &mirrored->second;
+}
+
+engine::NodePtr EngineWrapper::nodeOf(const QObject *item) const
+{
+    const MirroredItem *mirrored = mirroredItemOf(item);
+    return mirrored ? mirrored->node : nullptr;
+}
+
+bool EngineWrapper::hasNode(const QObject *item) const
+{
+    const MirroredItem *mirrored = mirroredItemOf(item);
+    return mirrored && mirrored->node;
 }
 
 namespace {
@@ -252,7 +276,7 @@ bool EngineWrapper::moveNodeBelowMirroredParent(QQuickItem *item, const engine::
         target = rootLayer;
     if (!target || (top->parent() == target && !outOfTree))
         return false;
-    if (parent && !nodes.contains(parent))
+    if (parent && !hasNode(parent))
         parentNodeFor(item); // the same warning as for a new node without a parent node
     const engine::NodePtr keep = top->shared_from_this();
     top->removeFromParent(false);
@@ -265,7 +289,7 @@ bool EngineWrapper::moveNodeBelowMirroredParent(QQuickItem *item, const engine::
 void EngineWrapper::followNewAncestorsOpacity(QQuickItem *item)
 {
     // The effective opacity of the item and of everything below it now comes from other ancestors.
-    if (nodes.contains(item)) {
+    if (hasNode(item)) {
         // Items that draw themselves hear of their ancestors' opacity as their own opacityChanged(),
         // the managers through the listeners they entered in the ancestors.
         if (qobject_cast<EngineNodeItem *>(item)) {
@@ -402,7 +426,7 @@ void EngineWrapper::followParentChange(QQuickItem *item)
         return;
     }
     QQuickItem *parent = mirroredParentOf(item);
-    if (parent && !nodes.contains(parent) && watchedItems.contains(parent))
+    if (parent && !hasNode(parent) && watchedItems.contains(parent))
         mirrorNewChildrenOf(parent);
     else if (moveNodeBelowMirroredParent(item, node) && parent)
         restackChildNodesOf(parent);
@@ -412,10 +436,10 @@ void EngineWrapper::mirrorNewChildrenOf(QQuickItem *parent)
 {
     // Positioners and layouts place new children when polished, which a never-shown view never is.
     parent->ensurePolished();
-    if (!nodes.contains(parent)) {
+    if (!hasNode(parent)) {
         // The parent drew nothing so far; the highest ancestor in the same state may draw now.
         QQuickItem *top = parent;
-        for (QQuickItem *above = mirroredParentOf(top); above && !nodes.contains(above) && watchedItems.contains(above);
+        for (QQuickItem *above = mirroredParentOf(top); above && !hasNode(above) && watchedItems.contains(above);
              above = mirroredParentOf(top)) {
             top = above;
         }
@@ -433,7 +457,7 @@ void EngineWrapper::mirrorNewChildrenOf(QQuickItem *parent)
             nodesAdded |= moved;
         } else {
             createEngineTreeFromQmlTree(child);
-            nodesAdded |= nodes.contains(child);
+            nodesAdded |= hasNode(child);
         }
     }
     if (restackNeeded)
@@ -518,10 +542,11 @@ void EngineWrapper::cullDelegatesOutsideItemViews()
 
 void EngineWrapper::itemDestroyed(QObject *object)
 {
-    const auto mirrored = nodes.constFind(object);
-    if (mirrored != nodes.cend()) {
-        modifiedItems.remove(static_cast<QQuickItem *>(object), mirrored->queueSlot);
-        itemsByNode.remove(mirrored->node.get());
+    const auto mirrored = nodes.find(object);
+    if (mirrored != nodes.end()) {
+        modifiedItems.remove(mirrored->second.item(), mirrored->second.queueSlot);
+        if (mirrored->second.node)
+            itemsByNode.remove(mirrored->second.node.get());
         nodes.erase(mirrored);
     }
     itemsOutOfVisualTree.remove(object);
@@ -530,26 +555,58 @@ void EngineWrapper::itemDestroyed(QObject *object)
 
 ModificationData *EngineWrapper::modificationFor(QQuickItem *item, bool *created)
 {
-    // Called for every change of every moving item: one lookup, no allocation once the queue has grown.
     const auto mirrored = nodes.find(item);
-    if (mirrored == nodes.end() || !mirrored->node)
+    return mirrored == nodes.end() ? nullptr : modificationFor(mirrored->second, created);
+}
+
+ModificationData *EngineWrapper::modificationFor(MirroredItem &mirrored, bool *created)
+{
+    // Called for every change of every moving item: no lookup, no allocation once the queue has grown.
+    if (!mirrored.node)
         return nullptr;
-    return &modifiedItems.entryFor(item, mirrored->node.get(), mirrored->queueSlot, created);
+    return &modifiedItems.entryFor(mirrored.item(), mirrored.node.get(), mirrored.queueSlot, created);
+}
+
+void EngineWrapper::notePlacement(ModificationData &data)
+{
+    // The item's data was just written and is at hand; reading it again at the frame, for thousands of
+    // items, would cost a cache miss each. Transforms can change without telling the item's listeners.
+    data.placedWhenApplied = !QQuickItemPrivate::get(data.item)->transforms.isEmpty();
+    if (!data.placedWhenApplied)
+        data.position = AbstractEngineNodeManager::enginePositionForItem(data.item);
 }
 
 void EngineWrapper::updateItemPosition(QQuickItem *item)
 {
-    if (ModificationData *data = modificationFor(item))
+    if (ModificationData *data = modificationFor(item)) {
         data->flags |= ModificationData::PositionChanged;
+        notePlacement(*data);
+    }
+}
+
+void EngineWrapper::queuePositionChange(MirroredItem &mirrored)
+{
+    if (ModificationData *data = modificationFor(mirrored)) {
+        data->flags |= ModificationData::PositionChanged;
+        notePlacement(*data);
+    }
 }
 
 bool EngineWrapper::updateItemRotation(QQuickItem *item, qreal rotation)
 {
-    ModificationData *data = modificationFor(item);
+    const auto mirrored = nodes.find(item);
+    return mirrored != nodes.end() && queueRotationChange(mirrored->second, rotation);
+}
+
+bool EngineWrapper::queueRotationChange(MirroredItem &mirrored, qreal rotation)
+{
+    ModificationData *data = modificationFor(mirrored);
     if (!data)
         return false;
     data->rotation = float(rotation);
     data->flags |= ModificationData::RotationChanged;
+    // Turning about the transform origin moves the top-left corner the node turns about.
+    notePlacement(*data);
     return true;
 }
 
@@ -604,7 +661,8 @@ void EngineWrapper::applyModifiedItems()
         }
         if (!(data.flags & (ModificationData::PositionChanged | ModificationData::RotationChanged)))
             return false;
-        data.node->setPosition(AbstractEngineNodeManager::enginePositionForItem(data.item));
+        data.node->setPosition(data.placedWhenApplied ? AbstractEngineNodeManager::enginePositionForItem(data.item)
+                                                      : data.position);
         if (data.flags & ModificationData::RotationChanged)
             data.node->setRotation(data.rotation);
         // An item that moved is likely to move again: its entry waits a frame before it goes.
@@ -613,7 +671,7 @@ void EngineWrapper::applyModifiedItems()
     };
     const auto noteSlot = [this](QQuickItem *item, int slot) {
         if (const auto mirrored = nodes.find(item); mirrored != nodes.end())
-            mirrored->queueSlot = slot;
+            mirrored->second.queueSlot = slot;
     };
     modifiedItems.applyAll(applyEntry, noteSlot);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MirroredItem.h"
 #include "ModificationQueue.h"
 #include "engine/Node.h"
 #include "engine/TouchSet.h"
@@ -13,6 +14,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <unordered_map>
 
 class AbstractEngineNodeManager;
 class EngineScene;
@@ -76,6 +78,14 @@ public:
     }
     // Keeps an existing node: an item is mirrored once.
     void setNodeFromObject(QQuickItem *item, const engine::NodePtr &node);
+    // The item's record, made when asked for the first time; it goes with the item or the wrapper.
+    MirroredItem &recordFor(QQuickItem *item);
+    // Null when the wrapper keeps no record of the object.
+    const MirroredItem *mirroredItemOf(const QObject *object) const;
+    // Changes that reach the node at the next frame; nothing happens for an item without a node.
+    void queuePositionChange(MirroredItem &mirrored);
+    // False when the item has no node.
+    bool queueRotationChange(MirroredItem &mirrored, qreal rotation);
     const QList<AbstractEngineNodeManager *> &nodeManagers() const { return managers; }
     // A manager of a subsystem above the bridge; the wrapper owns it.
     void addNodeManager(AbstractEngineNodeManager *manager);
@@ -126,7 +136,7 @@ Q_SIGNALS:
 
 private:
     AbstractEngineNodeManager *managerForItem(QObject *object) const;
-    void recordNode(QObject *item, const engine::NodePtr &node);
+    void recordNode(QQuickItem *item, const engine::NodePtr &node);
     // The node that hangs in the parent's node for the item: its own, or one a manager put above it.
     engine::Node *attachmentNodeOf(engine::Node *node) const;
     // Follows a re-parenting; true when the node moved.
@@ -150,22 +160,20 @@ private:
     void followParentChange(QQuickItem *item);
     // List and grid views keep delegates beyond their edges that Qt Quick does not draw.
     void cullDelegatesOutsideItemViews();
-    engine::NodePtr nodeOf(const QObject *item) const { return nodes.value(const_cast<QObject *>(item)).node; }
+    engine::NodePtr nodeOf(const QObject *item) const;
+    bool hasNode(const QObject *item) const;
     // The item's entry in the change queue; null when the item has no node.
     ModificationData *modificationFor(QQuickItem *item, bool *created = nullptr);
+    ModificationData *modificationFor(MirroredItem &mirrored, bool *created = nullptr);
+    static void notePlacement(ModificationData &data);
     void publishFrameRate();
     void runScheduledUpdates(float dt);
     void applyModifiedItems();
     static void updateTransformsOfSubtree(engine::Node *node);
     void sendMousePressForTouch(const engine::Touch &touch);
 
-    struct MirroredItem
-    {
-        engine::NodePtr node;
-        // Where the item's entry in the change queue was last put.
-        int queueSlot = -1;
-    };
-    QHash<QObject *, MirroredItem> nodes;
+    // A map whose entries stay where they are: Qt Quick calls each record at its address.
+    std::unordered_map<const QObject *, MirroredItem> nodes;
     QHash<const engine::Node *, QObject *> itemsByNode;
     // Mirrored items that left the visual tree: their nodes wait outside the engine's tree.
     QSet<QObject *> itemsOutOfVisualTree;

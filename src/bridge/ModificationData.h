@@ -17,7 +17,11 @@ struct ModificationData
 
     QQuickItem *item = nullptr;
     engine::Node *node = nullptr;
+    // The node's position, worked out when the item changed, while its data was at hand.
+    QPointF position;
     int flags = 0;
+    // The item has transforms, which may still change before the frame: its position is read then.
+    bool placedWhenApplied = false;
     float rotation = 0;
     float scaleX = 1;
     // The node's own vertical scale when the entry was made: a horizontal flip keeps it.

@@ -64,6 +64,7 @@ struct Renderer::Impl
     {
         QPointer<QOpenGLContext> context;
         std::unique_ptr<ShaderProgram> program;
+        std::unique_ptr<ShaderProgram> colorProgram; // for batches of the white pixel
         std::unique_ptr<ShaderProgram> pointProgram;
         QOpenGLBuffer vertexBuffer{QOpenGLBuffer::VertexBuffer};
         int bufferQuads = 0; // quads the GL vertex buffer has room for
@@ -84,6 +85,8 @@ struct Renderer::Impl
     };
 
     bool ensureResources(QOpenGLContext *current);
+    ShaderProgram &programFor(const Texture *texture) const;
+    BlendFunc effectiveBatchBlend() const;
     void bindVertexLayout(int firstQuad);
     Quad *place(int count, uint64_t stamp);
     bool holds(uint64_t stamp) const;
@@ -176,6 +179,7 @@ bool Renderer::Impl::ensureResources(QOpenGLContext *current)
     if (!gl->program)
         return false;
 
+    gl->colorProgram = ShaderProgram::createColor();
     gl->vertexBuffer.create();
     gl->vertexBuffer.setUsagePattern(QOpenGLBuffer::DynamicDraw);
     gl->pointProgram = ShaderProgram::createPointSprite();
@@ -190,6 +194,27 @@ bool Renderer::Impl::ensureResources(QOpenGLContext *current)
     gl->wideIndices = !current->isOpenGLES() || current->hasExtension(QByteArrayLiteral("GL_OES_element_index_uint"));
     ensureIndexedQuads(initialIndexedQuads);
     return true;
+}
+
+ShaderProgram &Renderer::Impl::programFor(const Texture *texture) const
+{
+    return texture == white.get() && gl->colorProgram ? *gl->colorProgram : *gl->program;
+}
+
+// Plain colour covering its pixels wholly gives the same result without blending, which saves the
+// framebuffer read per pixel. Blends that keep the source as it is over an opaque source qualify.
+BlendFunc Renderer::Impl::effectiveBatchBlend() const
+{
+    const bool sourceAsIs = batchBlend.destination == GL_ONE_MINUS_SRC_ALPHA
+                            && (batchBlend.source == GL_ONE || batchBlend.source == GL_SRC_ALPHA);
+    if (batchTexture != white.get() || !sourceAsIs)
+        return batchBlend;
+    const auto opaque = [](const Quad &quad) {
+        return std::all_of(quad.corners.begin(), quad.corners.end(),
+                           [](const Vertex &corner) { return corner.color.a == 255; });
+    };
+    const auto first = quads.begin() + batchStart;
+    return std::all_of(first, first + (cursor - batchStart), opaque) ? BlendFunc::disabled() : batchBlend;
 }
 
 int Renderer::Impl::maxQuadsPerDraw() const
@@ -377,6 +402,10 @@ void Renderer::beginFrame(const QSize &framebufferSize, const QSizeF &logicalSiz
     projection.ortho(0.f, float(d->logicalSize.width()), 0.f, float(d->logicalSize.height()), -1024.f, 1024.f);
     d->gl->program->bind();
     d->gl->program->setProjection(projection);
+    if (d->gl->colorProgram) {
+        d->gl->colorProgram->bind();
+        d->gl->colorProgram->setProjection(projection);
+    }
     if (d->gl->pointProgram) {
         d->gl->pointProgram->bind();
         d->gl->pointProgram->setProjection(projection);
@@ -562,14 +591,14 @@ void Renderer::flush()
     d->batchTexture->applySampling(d->batchSampling);
     QOpenGLFunctions *f = d->f;
     // Binding everything again per call keeps the batches right when other code touched GL in between.
-    d->gl->program->bind();
+    d->programFor(d->batchTexture).bind();
     d->upload();
     const int quads = d->cursor - d->batchStart;
     d->ensureIndexedQuads(quads);
     d->bindVertexLayout(d->batchStart);
     f->glActiveTexture(GL_TEXTURE0);
     f->glBindTexture(GL_TEXTURE_2D, textureId);
-    d->applyBlend(d->batchBlend);
+    d->applyBlend(d->effectiveBatchBlend());
     f->glDrawElements(GL_TRIANGLES, GLsizei(quads * 6), d->gl->wideIndices ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                       nullptr);
     ++m_drawCalls;

@@ -19,7 +19,8 @@ class Texture;
 
 // Draws textured quads and triangles with the OpenGL ES 2.0 subset. Consecutive quads and triangles with
 // the same texture and blend function go out in one draw call, in the order they were given. Needs a
-// current GL context from beginFrame() to endFrame().
+// current GL context from beginFrame() to endFrame(). Plain colour batches take a program without a
+// texture fetch, and those whose every vertex is opaque go out without blending: same pixels, less fill.
 //
 // The quads of a frame stay in one vertex buffer, on the CPU and in GL, from frame to frame: a node
 // whose drawing did not change and that lands on the same place as before (retainQuads()) costs neither
