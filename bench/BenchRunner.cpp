@@ -357,12 +357,18 @@ SceneResult BenchRunner::runStartup(const BenchScene &scene)
     std::vector<double> kelvoTimes;
     std::vector<double> peerTimes;
     for (int i = 0; i < starts; ++i) {
-        const StartupProbe::Start kelvo = StartupProbe::measure(StartupProbe::Kelvo, documentPath(scene), m_options.windowSize());
-        if (!kelvo.error.isEmpty())
-            return failed(result, kelvo.error);
-        const StartupProbe::Start peer = StartupProbe::measure(StartupProbe::QtQuick, documentPath(scene), m_options.windowSize());
-        if (!peer.error.isEmpty())
-            return failed(result, peer.error);
+        // The sides take turns at going first, so that whatever the first start of a pair meets (a
+        // colder cache, the previous start still leaving) falls on both.
+        const bool kelvoFirst = i % 2 == 0;
+        StartupProbe::Start kelvo;
+        StartupProbe::Start peer;
+        for (const StartupProbe::Side side : {kelvoFirst ? StartupProbe::Kelvo : StartupProbe::QtQuick,
+                                              kelvoFirst ? StartupProbe::QtQuick : StartupProbe::Kelvo}) {
+            StartupProbe::Start start = StartupProbe::measure(side, documentPath(scene), m_options.windowSize());
+            if (!start.error.isEmpty())
+                return failed(result, start.error);
+            (side == StartupProbe::Kelvo ? kelvo : peer) = std::move(start);
+        }
         kelvoTimes.push_back(kelvo.milliseconds);
         peerTimes.push_back(peer.milliseconds);
         result.kelvo.peakMemoryKiB = qMax(result.kelvo.peakMemoryKiB, kelvo.peakKiB);

@@ -114,7 +114,7 @@ std::unique_ptr<ShaderProgram> ShaderProgram::create(const char *vertex, const c
     auto program = std::make_unique<QOpenGLShaderProgram>();
     // Where the driver can hand out linked programs, Qt keeps them in its shader disk cache: a later
     // start links from that instead of compiling the sources again, which is most of the first frame.
-    // The sources are then compiled at link(), so a broken one shows up as a link failure.
+    // With the cache the sources are compiled only at link(), so a broken one shows up as a link failure.
     if (!program->addCacheableShaderFromSourceCode(QOpenGLShader::Vertex, vertex)
         || !program->addCacheableShaderFromSourceCode(QOpenGLShader::Fragment, fragment)) {
         qCritical().noquote() << "ShaderProgram: ERROR: the quad shader does not compile:" << program->log();
