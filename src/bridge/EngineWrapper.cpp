@@ -168,7 +168,7 @@ AbstractEngineNodeManager *EngineWrapper::managerForItem(QObject *object) const
 
 void EngineWrapper::recordNode(QQuickItem *item, const engine::NodePtr &node)
 {
-    recordFor(item).node = node;
+    recordFor(item).setMirroredNode(node);
     itemsByNode.insert(node.get(), item);
 }
 
@@ -183,16 +183,22 @@ const MirroredItem *EngineWrapper::mirroredItemOf(const QObject *object) const
     return mirrored == nodes.end() ? nullptr : &mirrored->second;
 }
 
+MirroredItem *EngineWrapper::mirroredItemOf(const QObject *object)
+{
+    const auto mirrored = nodes.find(object);
+    return mirrored == nodes.end() ? nullptr : &mirrored->second;
+}
+
 engine::NodePtr EngineWrapper::nodeOf(const QObject *item) const
 {
     const MirroredItem *mirrored = mirroredItemOf(item);
-    return mirrored ? mirrored->node : nullptr;
+    return mirrored && mirrored->mirroredNode() ? mirrored->node : nullptr;
 }
 
 bool EngineWrapper::hasNode(const QObject *item) const
 {
     const MirroredItem *mirrored = mirroredItemOf(item);
-    return mirrored && mirrored->node;
+    return mirrored && mirrored->mirroredNode();
 }
 
 namespace {
@@ -545,8 +551,8 @@ void EngineWrapper::itemDestroyed(QObject *object)
     const auto mirrored = nodes.find(object);
     if (mirrored != nodes.end()) {
         modifiedItems.remove(mirrored->second.item(), mirrored->second.queueSlot);
-        if (mirrored->second.node)
-            itemsByNode.remove(mirrored->second.node.get());
+        if (const engine::Node *node = mirrored->second.mirroredNode())
+            itemsByNode.remove(node);
         nodes.erase(mirrored);
     }
     itemsOutOfVisualTree.remove(object);
@@ -562,9 +568,10 @@ ModificationData *EngineWrapper::modificationFor(QQuickItem *item, bool *created
 ModificationData *EngineWrapper::modificationFor(MirroredItem &mirrored, bool *created)
 {
     // Called for every change of every moving item: no lookup, no allocation once the queue has grown.
-    if (!mirrored.node)
+    engine::Node *node = mirrored.mirroredNode();
+    if (!node)
         return nullptr;
-    return &modifiedItems.entryFor(mirrored.item(), mirrored.node.get(), mirrored.queueSlot, created);
+    return &modifiedItems.entryFor(mirrored.item(), node, mirrored.queueSlot, created);
 }
 
 void EngineWrapper::notePlacement(ModificationData &data)

@@ -82,6 +82,7 @@ public:
     MirroredItem &recordFor(QQuickItem *item);
     // Null when the wrapper keeps no record of the object.
     const MirroredItem *mirroredItemOf(const QObject *object) const;
+    MirroredItem *mirroredItemOf(const QObject *object);
     // Changes that reach the node at the next frame; nothing happens for an item without a node.
     void queuePositionChange(MirroredItem &mirrored);
     // False when the item has no node.

@@ -40,8 +40,29 @@ void MirroredItem::listenFor(AbstractEngineNodeManager &manager, int roles)
     if (m_manager == &manager && (m_roles | roles) == m_roles)
         return;
     m_manager = &manager;
-    m_roles |= roles;
+    m_roles = std::uint8_t(m_roles | roles);
     updateListenerEntry();
+}
+
+void MirroredItem::setMirroredNode(const engine::NodePtr &mirrored)
+{
+    node = mirrored;
+    m_mirroredByWrapper = bool(mirrored);
+}
+
+void MirroredItem::keepNode(AbstractEngineNodeManager &manager, const engine::NodePtr &kept)
+{
+    m_manager = &manager;
+    node = kept;
+    m_keptByManager = bool(kept);
+}
+
+engine::NodePtr MirroredItem::releaseNodeKeptBy(const AbstractEngineNodeManager *manager)
+{
+    if (!nodeKeptBy(manager))
+        return {};
+    m_keptByManager = false;
+    return m_mirroredByWrapper ? node : std::move(node);
 }
 
 void MirroredItem::updateListenerEntry()
