@@ -251,20 +251,16 @@ SceneResult BenchRunner::runFrames(const BenchScene &scene)
     return result;
 }
 
-// Kelvo's frames all at once in its own process, then the peer's in this one: the turns that share
-// a busy moment of the machine between the sides are not possible across processes.
+// Kelvo's frames in its own process, in turns with the peer's in this one: the child waits between its
+// turns, so that each side's turn has the machine as the other side left it.
 SceneResult BenchRunner::runFramesWithKelvoApart(const BenchScene &scene)
 {
     SceneResult result(scene);
     const int frames = measuredFrames(scene);
-    const KelvoProcessSide::Run kelvo = KelvoProcessSide::measure(documentPath(scene), m_options.windowSize(),
-                                                                  qMax(m_options.warmupFrames(), scene.warmupFrames), frames);
-    if (!kelvo.error.isEmpty())
-        return failed(result, kelvo.error);
-    MeasuredSide kelvoTimes;
-    for (double milliseconds : kelvo.milliseconds)
-        kelvoTimes.add(milliseconds);
-    result.kelvo.peakMemoryKiB = kelvo.peakKiB;
+    KelvoProcessSide kelvo(documentPath(scene), m_options.windowSize(), qMax(m_options.warmupFrames(), scene.warmupFrames));
+    if (!kelvo.start())
+        return failed(result, kelvo.error());
+    result.kelvo.peakMemoryKiB = kelvo.peakKiB();
 
     const qint64 memoryStart = beginPeak();
     QuickPeer peer(peerDocumentPath(scene), m_options.windowSize());
@@ -272,20 +268,31 @@ SceneResult BenchRunner::runFramesWithKelvoApart(const BenchScene &scene)
         return failed(result, peer.error());
     warmUp([&peer] { peer.drawFrame(); }, scene.warmupFrames);
     result.peer.peakMemoryKiB = peakGrowthSince(memoryStart);
+
+    MeasuredSide kelvoTimes;
     MeasuredSide peerTimes;
     for (int round = 0; round < m_options.rounds(); ++round) {
-        for (int i = 0, turn = share(frames, round); i < turn && withinBudget(peerTimes, round); ++i)
+        const int turn = share(frames, round);
+        if (withinBudget(kelvoTimes, round)) {
+            const size_t before = kelvo.milliseconds().size();
+            if (!kelvo.measureFrames(turn))
+                return failed(result, kelvo.error());
+            for (size_t i = before; i < kelvo.milliseconds().size(); ++i)
+                kelvoTimes.add(kelvo.milliseconds()[i]);
+        }
+        for (int i = 0; i < turn && withinBudget(peerTimes, round); ++i)
             peerTimes.add(millisecondsOf([&peer] { peer.drawFrame(); }));
     }
     record(kelvoTimes, &result.kelvo, QStringLiteral("kelvo"), &result);
     record(peerTimes, &result.peer, QStringLiteral("peer"), &result);
-    result.kelvo.drawCallsMax = kelvo.drawCalls.empty() ? -1 : *std::max_element(kelvo.drawCalls.begin(), kelvo.drawCalls.end());
-    result.kelvo.drawCalls = medianOf(kelvo.drawCalls);
-    result.details.insert(QStringLiteral("kelvo_quads_per_frame"), kelvo.quadsLastFrame);
+    const std::vector<int> &drawCalls = kelvo.drawCalls();
+    result.kelvo.drawCallsMax = drawCalls.empty() ? -1 : *std::max_element(drawCalls.begin(), drawCalls.end());
+    result.kelvo.drawCalls = medianOf(drawCalls);
+    result.details.insert(QStringLiteral("kelvo_quads_per_frame"), kelvo.quadsLastFrame());
     result.details.insert(QStringLiteral("kelvo_in_own_process"), true);
-    if (kelvo.quadsLastFrame < scene.drawnItems) {
+    if (kelvo.quadsLastFrame() < scene.drawnItems) {
         result.status = SceneResult::NotDrawnByKelvo;
-        result.message = QStringLiteral("Kelvo drew %1 quads of the %2 items").arg(kelvo.quadsLastFrame).arg(scene.drawnItems);
+        result.message = QStringLiteral("Kelvo drew %1 quads of the %2 items").arg(kelvo.quadsLastFrame()).arg(scene.drawnItems);
     }
     return result;
 }
@@ -339,6 +346,7 @@ SceneResult BenchRunner::runPhysics(const BenchScene &scene)
     result.details.insert(QStringLiteral("bodies"), peer.bodyCount());
     result.details.insert(QStringLiteral("kelvo_awake_bodies"), awakeDynamicBodies(*world->world()));
     result.details.insert(QStringLiteral("box2d_awake_bodies"), peer.awakeBodyCount());
+    result.details.insert(QStringLiteral("box2d_bodies_apart_from_kelvo"), peer.bodiesApartFrom(*world->world()));
     return result;
 }
 
@@ -349,12 +357,18 @@ SceneResult BenchRunner::runStartup(const BenchScene &scene)
     std::vector<double> kelvoTimes;
     std::vector<double> peerTimes;
     for (int i = 0; i < starts; ++i) {
-        const StartupProbe::Start kelvo = StartupProbe::measure(StartupProbe::Kelvo, documentPath(scene), m_options.windowSize());
-        if (!kelvo.error.isEmpty())
-            return failed(result, kelvo.error);
-        const StartupProbe::Start peer = StartupProbe::measure(StartupProbe::QtQuick, documentPath(scene), m_options.windowSize());
-        if (!peer.error.isEmpty())
-            return failed(result, peer.error);
+        // The sides take turns at going first, so that whatever the first start of a pair meets (a
+        // colder cache, the previous start still leaving) falls on both.
+        const bool kelvoFirst = i % 2 == 0;
+        StartupProbe::Start kelvo;
+        StartupProbe::Start peer;
+        for (const StartupProbe::Side side : {kelvoFirst ? StartupProbe::Kelvo : StartupProbe::QtQuick,
+                                              kelvoFirst ? StartupProbe::QtQuick : StartupProbe::Kelvo}) {
+            StartupProbe::Start start = StartupProbe::measure(side, documentPath(scene), m_options.windowSize());
+            if (!start.error.isEmpty())
+                return failed(result, start.error);
+            (side == StartupProbe::Kelvo ? kelvo : peer) = std::move(start);
+        }
         kelvoTimes.push_back(kelvo.milliseconds);
         peerTimes.push_back(peer.milliseconds);
         result.kelvo.peakMemoryKiB = qMax(result.kelvo.peakMemoryKiB, kelvo.peakKiB);

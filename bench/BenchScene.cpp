@@ -88,7 +88,8 @@ QList<BenchScene> BenchScene::catalog()
     startup.name = QStringLiteral("startup-2000");
     startup.document = QStringLiteral("startup-2000.qml");
     startup.kind = Startup;
-    startup.frames = 5;
+    // A start swings by a tenth on a shared machine: the medians need more than a handful.
+    startup.frames = 11;
     startup.goalRatio = 1.1;
     scenes << startup;
     return scenes;

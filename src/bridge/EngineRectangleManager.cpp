@@ -1,7 +1,6 @@
 #include "EngineRectangleManager.h"
 
 #include "EngineWrapper.h"
-#include "ItemSignalRelay.h"
 
 #include <QColor>
 #include <QGradient>
@@ -74,12 +73,15 @@ EngineRectangleManager::EngineRectangleManager(EngineWrapper &wrapper, QObject *
 
 bool EngineRectangleManager::canCreateNodeFromItem(QObject *item)
 {
-    return item->inherits("QQuickRectangle");
+    return qobject_cast<QQuickRectangle *>(item) != nullptr;
 }
 
 engine::NodePtr EngineRectangleManager::createNodeFromItem(QObject *object, engine::Node *parentNode)
 {
-    auto *item = qobject_cast<QQuickItem *>(object);
+    auto *rectangle = qobject_cast<QQuickRectangle *>(object);
+    if (!rectangle)
+        return {};
+    QQuickItem *item = rectangle;
     engine::NodePtr base = createBaseNodeAndAddToParent(object, parentNode);
     if (!base)
         return {};
@@ -95,20 +97,23 @@ engine::NodePtr EngineRectangleManager::createNodeFromItem(QObject *object, engi
     wrapper.connectItemSignals(object, this);
     insertNodeWithObjectAsKey(object, base);
     connectOpacityChangedSignals(item);
-    const ItemSignalRelay relay(item, this);
-    relay.connectSignal("colorChanged()", [this, item] { itemColorChanged(item); });
-    relay.connectSignal("radiusChanged()", [this, item] { itemLookChanged(item); });
-    // The pen is the rectangle's child: the connection goes with the item.
-    if (auto *rectangle = qobject_cast<QQuickRectangle *>(item)) {
-        QQuickPen *pen = rectangle->border();
-        const auto changed = [this, item] { itemLookChanged(item); };
-        connect(pen, &QQuickPen::widthChanged, this, changed);
-        connect(pen, &QQuickPen::colorChanged, this, changed);
-        connect(pen, &QQuickPen::pixelAlignedChanged, this, changed);
-    }
+    connectLook(rectangle);
     connectGradient(item);
-    updateOpacityFromItem(object);
+    applyEffectiveOpacity(item, base.get(), layer.get());
     return base;
+}
+
+void EngineRectangleManager::connectLook(QQuickRectangle *rectangle)
+{
+    QQuickItem *item = rectangle;
+    connect(rectangle, &QQuickRectangle::colorChanged, this, [this, item] { itemColorChanged(item); });
+    const auto changed = [this, item] { itemLookChanged(item); };
+    connect(rectangle, &QQuickRectangle::radiusChanged, this, changed);
+    // The pen is the rectangle's child: the connection goes with the item.
+    QQuickPen *pen = rectangle->border();
+    connect(pen, &QQuickPen::widthChanged, this, changed);
+    connect(pen, &QQuickPen::colorChanged, this, changed);
+    connect(pen, &QQuickPen::pixelAlignedChanged, this, changed);
 }
 
 engine::RectangleNodePtr EngineRectangleManager::colorLayerFor(QObject *item) const

@@ -4,6 +4,7 @@
 #include "engine/RectangleNode.h"
 
 class QQuickItem;
+class QQuickRectangle;
 
 // Draws a rectangle as Qt Quick does, below a plain base node: its colour with alpha, or its
 // gradient (vertical or horizontal, or one of Qt's preset gradients), its border inside the edges
@@ -28,6 +29,7 @@ public:
 
 private:
     engine::RectangleNodePtr colorLayerFor(QObject *item) const;
+    void connectLook(QQuickRectangle *rectangle);
     void connectGradient(QQuickItem *item);
     static void applyLook(const QQuickItem *item, engine::RectangleNode &node);
 };

@@ -9,14 +9,33 @@ void ItemClipFollower::follow(QQuickItem *item, const engine::NodePtr &node, QOb
     if (!item || !node || item->inherits("QQuickFlickable") || !dynamic_cast<engine::ClippingNode *>(node.get()))
         return;
     const std::weak_ptr<engine::Node> weak = node;
-    const auto update = [item, weak] {
-        if (const engine::NodePtr current = weak.lock())
+    // Most items never clip, and the size matters only to a clip region: the size is followed from
+    // the first time the item clips.
+    const bool clipsNow = item->clip();
+    if (clipsNow)
+        followSize(item, weak, context);
+    QObject::connect(item, &QQuickItem::clipChanged, context,
+                     [item, weak, context, sizeFollowed = clipsNow]() mutable {
+                         const engine::NodePtr current = weak.lock();
+                         if (!current)
+                             return;
+                         if (!sizeFollowed && item->clip()) {
+                             followSize(item, weak, context);
+                             sizeFollowed = true;
+                         }
+                         apply(item, current.get());
+                     });
+    apply(item, node.get());
+}
+
+void ItemClipFollower::followSize(QQuickItem *item, const std::weak_ptr<engine::Node> &node, QObject *context)
+{
+    const auto update = [item, node] {
+        if (const engine::NodePtr current = node.lock())
             apply(item, current.get());
     };
-    QObject::connect(item, &QQuickItem::clipChanged, context, update);
     QObject::connect(item, &QQuickItem::widthChanged, context, update);
     QObject::connect(item, &QQuickItem::heightChanged, context, update);
-    apply(item, node.get());
 }
 
 void ItemClipFollower::apply(const QQuickItem *item, engine::Node *node)

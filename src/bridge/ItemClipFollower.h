@@ -15,4 +15,7 @@ public:
     // Applies the item's clip now and on every change of its clip or size, for as long as `context` lives.
     static void follow(QQuickItem *item, const engine::NodePtr &node, QObject *context);
     static void apply(const QQuickItem *item, engine::Node *node);
+
+private:
+    static void followSize(QQuickItem *item, const std::weak_ptr<engine::Node> &node, QObject *context);
 };

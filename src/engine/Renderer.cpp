@@ -64,6 +64,7 @@ struct Renderer::Impl
     {
         QPointer<QOpenGLContext> context;
         std::unique_ptr<ShaderProgram> program;
+        std::unique_ptr<ShaderProgram> colorProgram; // for batches of the white pixel
         std::unique_ptr<ShaderProgram> pointProgram;
         QOpenGLBuffer vertexBuffer{QOpenGLBuffer::VertexBuffer};
         int bufferQuads = 0; // quads the GL vertex buffer has room for
@@ -84,6 +85,8 @@ struct Renderer::Impl
     };
 
     bool ensureResources(QOpenGLContext *current);
+    ShaderProgram &programFor(const Texture *texture) const;
+    BlendFunc effectiveBatchBlend() const;
     void bindVertexLayout(int firstQuad);
     Quad *place(int count, uint64_t stamp);
     bool holds(uint64_t stamp) const;
@@ -122,6 +125,7 @@ struct Renderer::Impl
     uint64_t lastStamp = rendererSerial;
     Texture *batchTexture = nullptr;
     BlendFunc batchBlend;
+    Sampling batchSampling = Sampling::Smooth;
 
     bool batchPending() const { return cursor > batchStart; }
     bool batchFull(int more) const { return cursor - batchStart + more > maxQuadsPerDraw(); }
@@ -175,6 +179,7 @@ bool Renderer::Impl::ensureResources(QOpenGLContext *current)
     if (!gl->program)
         return false;
 
+    gl->colorProgram = ShaderProgram::createColor();
     gl->vertexBuffer.create();
     gl->vertexBuffer.setUsagePattern(QOpenGLBuffer::DynamicDraw);
     gl->pointProgram = ShaderProgram::createPointSprite();
@@ -189,6 +194,27 @@ bool Renderer::Impl::ensureResources(QOpenGLContext *current)
     gl->wideIndices = !current->isOpenGLES() || current->hasExtension(QByteArrayLiteral("GL_OES_element_index_uint"));
     ensureIndexedQuads(initialIndexedQuads);
     return true;
+}
+
+ShaderProgram &Renderer::Impl::programFor(const Texture *texture) const
+{
+    return texture == white.get() && gl->colorProgram ? *gl->colorProgram : *gl->program;
+}
+
+// Plain colour covering its pixels wholly gives the same result without blending, which saves the
+// framebuffer read per pixel. Blends that keep the source as it is over an opaque source qualify.
+BlendFunc Renderer::Impl::effectiveBatchBlend() const
+{
+    const bool sourceAsIs = batchBlend.destination == GL_ONE_MINUS_SRC_ALPHA
+                            && (batchBlend.source == GL_ONE || batchBlend.source == GL_SRC_ALPHA);
+    if (batchTexture != white.get() || !sourceAsIs)
+        return batchBlend;
+    const auto opaque = [](const Quad &quad) {
+        return std::all_of(quad.corners.begin(), quad.corners.end(),
+                           [](const Vertex &corner) { return corner.color.a == 255; });
+    };
+    const auto first = quads.begin() + batchStart;
+    return std::all_of(first, first + (cursor - batchStart), opaque) ? BlendFunc::disabled() : batchBlend;
 }
 
 int Renderer::Impl::maxQuadsPerDraw() const
@@ -362,9 +388,12 @@ void Renderer::beginFrame(const QSize &framebufferSize, const QSizeF &logicalSiz
     f->glGetIntegerv(GL_STENCIL_BITS, &d->stencilBits);
     f->glClearColor(clear.r / 255.f, clear.g / 255.f, clear.b / 255.f, clear.a / 255.f);
     if (d->stencilBits > 0) {
+        // The depth goes with the stencil, though nothing tests it: stencil and depth share one buffer,
+        // and clearing all of it is a plain fill where clearing the stencil alone rewrites every pixel.
         f->glStencilMask(0xff);
         f->glClearStencil(0);
-        f->glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        f->glDepthMask(GL_TRUE);
+        f->glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     } else {
         f->glClear(GL_COLOR_BUFFER_BIT);
     }
@@ -373,6 +402,10 @@ void Renderer::beginFrame(const QSize &framebufferSize, const QSizeF &logicalSiz
     projection.ortho(0.f, float(d->logicalSize.width()), 0.f, float(d->logicalSize.height()), -1024.f, 1024.f);
     d->gl->program->bind();
     d->gl->program->setProjection(projection);
+    if (d->gl->colorProgram) {
+        d->gl->colorProgram->bind();
+        d->gl->colorProgram->setProjection(projection);
+    }
     if (d->gl->pointProgram) {
         d->gl->pointProgram->bind();
         d->gl->pointProgram->setProjection(projection);
@@ -418,11 +451,11 @@ void Renderer::drawQuads(Texture *texture, BlendFunc blend, const Quad *quads, i
     m_quadsWritten += count;
 }
 
-Quad *Renderer::retainQuad(Texture *texture, BlendFunc blend, uint64_t &stamp)
+Quad *Renderer::retainQuad(Texture *texture, BlendFunc blend, uint64_t &stamp, Sampling sampling)
 {
     if (!d->inFrame)
         return nullptr;
-    joinBatch(texture, blend);
+    joinBatch(texture, blend, sampling);
     if (d->batchFull(1))
         flush();
     ++m_quads;
@@ -435,14 +468,15 @@ Quad *Renderer::retainQuad(Texture *texture, BlendFunc blend, uint64_t &stamp)
     return d->place(1, stamp);
 }
 
-// What is batched goes out first when the texture or the blend function changes.
-void Renderer::joinBatch(Texture *texture, BlendFunc blend)
+// What is batched goes out first when the texture, its sampling or the blend function changes.
+void Renderer::joinBatch(Texture *texture, BlendFunc blend, Sampling sampling)
 {
     Texture *source = texture ? texture : d->white.get();
-    if (d->batchPending() && (source != d->batchTexture || blend != d->batchBlend))
+    if (d->batchPending() && (source != d->batchTexture || blend != d->batchBlend || sampling != d->batchSampling))
         flush();
     d->batchTexture = source;
     d->batchBlend = blend;
+    d->batchSampling = sampling;
 }
 
 void Renderer::drawTriangles(Texture *texture, BlendFunc blend, const Vertex *vertices, int count)
@@ -457,6 +491,13 @@ void Renderer::drawTriangles(Texture *texture, BlendFunc blend, const Vertex *ve
         d->appendTriangles(vertices + i, 3);
     }
     m_triangles += usable / 3;
+}
+
+QSizeF Renderer::pixelsPerUnit() const
+{
+    if (d->logicalSize.isEmpty())
+        return QSizeF(1, 1);
+    return QSizeF(d->framebufferSize.width() / d->logicalSize.width(), d->framebufferSize.height() / d->logicalSize.height());
 }
 
 QRectF Renderer::visibleRect() const
@@ -547,16 +588,17 @@ void Renderer::flush()
     if (!d->inFrame || !d->batchPending())
         return;
     const GLuint textureId = d->batchTexture->glTextureId();
+    d->batchTexture->applySampling(d->batchSampling);
     QOpenGLFunctions *f = d->f;
     // Binding everything again per call keeps the batches right when other code touched GL in between.
-    d->gl->program->bind();
+    d->programFor(d->batchTexture).bind();
     d->upload();
     const int quads = d->cursor - d->batchStart;
     d->ensureIndexedQuads(quads);
     d->bindVertexLayout(d->batchStart);
     f->glActiveTexture(GL_TEXTURE0);
     f->glBindTexture(GL_TEXTURE_2D, textureId);
-    d->applyBlend(d->batchBlend);
+    d->applyBlend(d->effectiveBatchBlend());
     f->glDrawElements(GL_TRIANGLES, GLsizei(quads * 6), d->gl->wideIndices ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
                       nullptr);
     ++m_drawCalls;
@@ -600,6 +642,7 @@ void Renderer::drawPointSprites(Texture *texture, BlendFunc blend, const PointSp
                              reinterpret_cast<const void *>(offsetof(PointSprite, color)));
     f->glActiveTexture(GL_TEXTURE0);
     f->glBindTexture(GL_TEXTURE_2D, source->glTextureId());
+    source->applySampling(Sampling::Smooth);
     d->applyBlend(blend);
     f->glDrawArrays(GL_POINTS, 0, count);
     ++m_drawCalls;

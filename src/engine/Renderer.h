@@ -3,6 +3,7 @@
 #include "BlendFunc.h"
 #include "PointSprite.h"
 #include "Quad.h"
+#include "Sampling.h"
 
 #include <QOpenGLFunctions>
 #include <QPolygonF>
@@ -18,7 +19,8 @@ class Texture;
 
 // Draws textured quads and triangles with the OpenGL ES 2.0 subset. Consecutive quads and triangles with
 // the same texture and blend function go out in one draw call, in the order they were given. Needs a
-// current GL context from beginFrame() to endFrame().
+// current GL context from beginFrame() to endFrame(). Plain colour batches take a program without a
+// texture fetch, and those whose every vertex is opaque go out without blending: same pixels, less fill.
 //
 // The quads of a frame stay in one vertex buffer, on the CPU and in GL, from frame to frame: a node
 // whose drawing did not change and that lands on the same place as before (retainQuads()) costs neither
@@ -48,7 +50,7 @@ public:
     // whenever what it draws changes). Null when that quad still holds what the stamped write left
     // there: nothing to write. Otherwise the quad is the drawer's to fill now, and `stamp` names this
     // write.
-    Quad *retainQuad(Texture *texture, BlendFunc blend, uint64_t &stamp);
+    Quad *retainQuad(Texture *texture, BlendFunc blend, uint64_t &stamp, Sampling sampling = Sampling::Smooth);
     // A triangle list: `count` vertices, three per triangle (a trailing incomplete triangle is ignored).
     // `texture` null draws plain coloured triangles. Batched together with quads.
     void drawTriangles(Texture *texture, BlendFunc blend, const Vertex *vertices, int count);
@@ -69,6 +71,8 @@ public:
     // The part of the window that drawing can reach now, in logical coordinates: the innermost clip's
     // bounds, or the whole viewport. Lets a node skip what would be cut away anyway.
     QRectF visibleRect() const;
+    // Framebuffer pixels per logical unit along x and y in this frame.
+    QSizeF pixelsPerUnit() const;
 
     int drawCallsLastFrame() const { return m_lastDrawCalls; }
     int quadsLastFrame() const { return m_lastQuads; }
@@ -79,7 +83,7 @@ public:
     void flush();
 
 private:
-    void joinBatch(Texture *texture, BlendFunc blend);
+    void joinBatch(Texture *texture, BlendFunc blend, Sampling sampling = Sampling::Smooth);
 
     struct Impl;
     std::unique_ptr<Impl> d;

@@ -36,6 +36,31 @@ void main()
 }
 )";
 
+// Untextured quads (plain fills, stencil shapes) skip the texture fetch: on a software rasteriser that
+// fetch is most of a flat fill's cost per pixel, and the colour is the same as a white texel times it.
+const char *const colorVertexSource = R"(
+attribute vec2 a_position;
+attribute vec4 a_color;
+uniform mat4 u_projection;
+varying vec4 v_color;
+void main()
+{
+    v_color = a_color;
+    gl_Position = u_projection * vec4(a_position, 0.0, 1.0);
+}
+)";
+
+const char *const colorFragmentSource = R"(
+#ifdef GL_ES
+precision mediump float;
+#endif
+varying vec4 v_color;
+void main()
+{
+    gl_FragColor = v_color;
+}
+)";
+
 const char *const pointVertexSource = R"(
 attribute vec2 a_position;
 attribute float a_size;
@@ -70,6 +95,11 @@ std::unique_ptr<ShaderProgram> ShaderProgram::createTextureColor()
     return create(vertexSource, fragmentSource, "a_texCoord");
 }
 
+std::unique_ptr<ShaderProgram> ShaderProgram::createColor()
+{
+    return create(colorVertexSource, colorFragmentSource, "a_texCoord");
+}
+
 std::unique_ptr<ShaderProgram> ShaderProgram::createPointSprite()
 {
     // gl_PointCoord needs GLSL 1.20 on desktop OpenGL, where a shader without a version is GLSL 1.10.
@@ -82,8 +112,11 @@ std::unique_ptr<ShaderProgram> ShaderProgram::createPointSprite()
 std::unique_ptr<ShaderProgram> ShaderProgram::create(const char *vertex, const char *fragment, const char *texCoordName)
 {
     auto program = std::make_unique<QOpenGLShaderProgram>();
-    if (!program->addShaderFromSourceCode(QOpenGLShader::Vertex, vertex)
-        || !program->addShaderFromSourceCode(QOpenGLShader::Fragment, fragment)) {
+    // Where the driver can hand out linked programs, Qt keeps them in its shader disk cache: a later
+    // start links from that instead of compiling the sources again, which is most of the first frame.
+    // With the cache the sources are compiled only at link(), so a broken one shows up as a link failure.
+    if (!program->addCacheableShaderFromSourceCode(QOpenGLShader::Vertex, vertex)
+        || !program->addCacheableShaderFromSourceCode(QOpenGLShader::Fragment, fragment)) {
         qCritical().noquote() << "ShaderProgram: ERROR: the quad shader does not compile:" << program->log();
         return nullptr;
     }

@@ -16,6 +16,8 @@ public:
 
     // Compiles and links in the current context; null (with the compiler's log) when that fails.
     static std::unique_ptr<ShaderProgram> createTextureColor();
+    // The same vertices without a texture: the colour alone.
+    static std::unique_ptr<ShaderProgram> createColor();
     // Point sprites: a position, a side (in the texture-coordinate attribute) and a colour per point.
     static std::unique_ptr<ShaderProgram> createPointSprite();
     ~ShaderProgram();

@@ -241,8 +241,21 @@ void Texture::upload()
     gl->glTexImage2D(GL_TEXTURE_2D, 0, GLint(pixels.format), picture.width(), picture.height(), 0, pixels.format,
                      pixels.type, pixels.bytes.data());
     gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    m_glSampling = Sampling::Smooth;
     m_dirty = false;
     m_dirtyRegions.clear();
+}
+
+void Texture::applySampling(Sampling sampling)
+{
+    if (sampling == m_glSampling || !m_glId)
+        return;
+    QOpenGLFunctions *gl = QOpenGLContext::currentContext()->functions();
+    const GLint filter = sampling == Sampling::TexelForPixel ? GL_NEAREST : GL_LINEAR;
+    gl->glBindTexture(GL_TEXTURE_2D, m_glId);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    m_glSampling = sampling;
 }
 
 } // namespace engine

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Sampling.h"
+
 #include <QImage>
 #include <QRect>
 #include <QPointer>
@@ -50,6 +52,9 @@ public:
 
     // GL name, uploading first if needed. Needs a current context.
     unsigned int glTextureId();
+    // Sets how the texture is sampled from now on. GL hears of it only when it changes, and then the
+    // texture is bound to the active unit.
+    void applySampling(Sampling sampling);
     // Forgets the GL texture without deleting it (the context that owned it is gone).
     void invalidateGlTexture();
 
@@ -65,6 +70,7 @@ private:
     bool m_dirty = true;
     std::vector<QRect> m_dirtyRegions; // pending partial uploads while the rest is current
     bool m_repeated = false;
+    Sampling m_glSampling = Sampling::Smooth; // what the GL texture's filters are set to
     QPointer<QOpenGLContext> m_glContext; // the context m_glId lives in; cleared when it is destroyed
 };
 

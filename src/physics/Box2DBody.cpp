@@ -373,8 +373,10 @@ void Box2DBody::synchronize()
 {
     if (!m_body)
         return;
-    m_synchronizing = true;
     const bool awake = m_body->IsAwake();
+    if (!awake && !m_isAwake && restsAsLastWritten())
+        return;
+    m_synchronizing = true;
     if (m_isAwake != awake) {
         m_isAwake = awake;
         Q_EMIT isAwakeChanged();
@@ -385,7 +387,19 @@ void Box2DBody::synchronize()
     }
     setLinearVelocity(toPixels(m_body->GetLinearVelocity()));
     setAngularVelocity(m_body->GetAngularVelocity());
+    m_writtenPosition = m_body->GetPosition();
+    m_writtenAngle = m_body->GetAngle();
     m_synchronizing = false;
+}
+
+// Box2D moves no sleeping body and zeroes its velocities as it puts it to sleep, and the step that
+// did so wrote both onto the item: a body asleep since then has nothing to write, unless it follows a
+// target someone else may move, or forces of its own wake it, or native code moved it (which does
+// not wake it). Moves of its own item reach the body as they are made.
+bool Box2DBody::restsAsLastWritten() const
+{
+    return !m_target && m_force.isNull() && m_torque == 0.0f && m_body->GetPosition() == m_writtenPosition
+           && m_body->GetAngle() == m_writtenAngle;
 }
 
 void Box2DBody::synchronizePose()

@@ -129,6 +129,7 @@ private:
     void createBody();
     bool deferredWhileLocked();
     void followRotation();
+    bool restsAsLastWritten() const;
     void synchronizePose();
     void applyContinuousForces();
     void moveBodyTo(const QPointF &position);
@@ -157,4 +158,7 @@ private:
     float m_torque = 0.0f;
     QPointF m_force;
     float m_gravityScale = 1.0f;
+    // Box2D's pose when the items were last written from it.
+    b2Vec2 m_writtenPosition = b2Vec2_zero;
+    float m_writtenAngle = 0.0f;
 };

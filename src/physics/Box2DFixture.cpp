@@ -1,6 +1,7 @@
 #include "physics/Box2DFixture.h"
 
 #include "physics/Box2DBody.h"
+#include "physics/Box2DWorld.h"
 
 #include <QDebug>
 #include <QtCore/private/qmetaobject_p.h>
@@ -123,6 +124,18 @@ int signalIndexOf(Box2DFixture::ContactSignal signal)
         QMetaObjectPrivate::signalIndex(QMetaMethod::fromSignal(&Box2DFixture::postSolve)),
     };
     return indices[int(signal)];
+}
+
+bool isContactSignal(const QMetaMethod &signal)
+{
+    const int index = QMetaObjectPrivate::signalIndex(signal);
+    for (auto contactSignal : {Box2DFixture::ContactSignal::BeginContact, Box2DFixture::ContactSignal::ContactChanged,
+                               Box2DFixture::ContactSignal::EndContact, Box2DFixture::ContactSignal::PreSolve,
+                               Box2DFixture::ContactSignal::PostSolve}) {
+        if (signalIndexOf(contactSignal) == index)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -267,6 +280,7 @@ void Box2DFixture::createFixture(b2Body *body)
     m_fixture->GetUserData().pointer = reinterpret_cast<uintptr_t>(this);
     m_fixtureDef.shape = nullptr;
     delete shape;
+    tellWorldReceiversChanged();
 }
 
 bool Box2DFixture::setPolygon(b2PolygonShape *shape, const b2Vec2 *vertices, int count) const
@@ -298,6 +312,28 @@ void Box2DFixture::shapeChanged()
     // the broad phase; waking it lets the new shape push against its contacts.
     body->SetTransform(body->GetPosition(), body->GetAngle());
     body->SetAwake(true);
+}
+
+// Qt calls these for every way of attaching a receiver: connect() from C++ or a script, and a
+// document's handlers and Connections.
+void Box2DFixture::connectNotify(const QMetaMethod &signal)
+{
+    QQuickItem::connectNotify(signal);
+    if (isContactSignal(signal))
+        tellWorldReceiversChanged();
+}
+
+void Box2DFixture::disconnectNotify(const QMetaMethod &signal)
+{
+    QQuickItem::disconnectNotify(signal);
+    if (isContactSignal(signal))
+        tellWorldReceiversChanged();
+}
+
+void Box2DFixture::tellWorldReceiversChanged() const
+{
+    if (Box2DWorld *world = m_body ? m_body->world() : nullptr)
+        world->contactReceiversChanged();
 }
 
 bool Box2DFixture::isHeard(ContactSignal signal) const

@@ -94,6 +94,9 @@ Q_SIGNALS:
 protected:
     virtual b2Shape *createShape() = 0;
 
+    void connectNotify(const QMetaMethod &signal) override;
+    void disconnectNotify(const QMetaMethod &signal) override;
+
     // Writes a polygon after checking what Box2D would otherwise assert on:
     // vertices that weld together or lie on one line. Returns false, with a
     // warning, when the polygon is refused and the shape left as it was.
@@ -105,6 +108,8 @@ protected:
     void shapeChanged();
 
 private:
+    void tellWorldReceiversChanged() const;
+
     b2FixtureDef m_fixtureDef;
     b2Fixture *m_fixture = nullptr;
     Box2DBody *m_body = nullptr;

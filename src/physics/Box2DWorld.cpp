@@ -214,6 +214,7 @@ void Box2DWorld::fixtureDestroyed(Box2DFixture *fixture)
 
 void Box2DWorld::forgetContactsOf(const Box2DFixture *fixture)
 {
+    contactReceiversChanged();
     m_contactListener->removeEventsOf(fixture);
     for (ContactEvent &event : m_deliveredEvents) {
         if (event.involves(fixture))
@@ -227,11 +228,7 @@ void Box2DWorld::scheduledUpdate(float dt)
         return;
     Q_EMIT aboutToStep();
     int heard = heardContactSignals();
-    m_contactListener->setPreSolveHeard(heard & bitOf(ContactSignal::PreSolve));
-    {
-        const engine::ProfileScope physics(engine::FramePart::Physics);
-        m_world->Step(dt * m_timeScale, m_velocityIterations, m_positionIterations);
-    }
+    stepWorld(dt * m_timeScale, heard);
     destroyPending();
     // Items moved by changes made during the step may have run handlers, which may listen to contacts now.
     if (!m_changedDuringStep.isEmpty()) {
@@ -250,6 +247,27 @@ void Box2DWorld::scheduledUpdate(float dt)
     if (!self)
         return;
     Q_EMIT stepped();
+}
+
+void Box2DWorld::stepWorld(float dt, int heard)
+{
+    // Box2D calls the listener for every touching contact twice a step (pre- and post-solve). When no
+    // receiver hears what it reports, no handler runs before the step's events would be delivered, so
+    // none can attach a receiver that would miss them: the step runs without the listener. It is back
+    // for the time between steps, so that contacts ended then (a body switched off, a fixture removed)
+    // still reach receivers attached before the next step.
+    constexpr int reported = bitOf(ContactSignal::BeginContact) | bitOf(ContactSignal::EndContact)
+                             | bitOf(ContactSignal::PreSolve) | bitOf(ContactSignal::PostSolve);
+    const bool listened = heard & reported;
+    m_contactListener->setPreSolveHeard(heard & bitOf(ContactSignal::PreSolve));
+    if (!listened)
+        m_world->SetContactListener(nullptr);
+    {
+        const engine::ProfileScope physics(engine::FramePart::Physics);
+        m_world->Step(dt, m_velocityIterations, m_positionIterations);
+    }
+    if (!listened)
+        m_world->SetContactListener(m_contactListener.get());
 }
 
 int Box2DWorld::deliverContactEvents(int heard)
@@ -288,7 +306,14 @@ void Box2DWorld::deliverTouchingContacts(int heard)
 
 // With no receiver anywhere no handler can run during a pass, so none can
 // attach one either: the pass may be left out without anyone noticing.
-int Box2DWorld::heardContactSignals() const
+int Box2DWorld::heardContactSignals()
+{
+    if (std::exchange(m_heardSignalsStale, false))
+        m_heardSignals = collectHeardContactSignals();
+    return m_heardSignals;
+}
+
+int Box2DWorld::collectHeardContactSignals() const
 {
     constexpr ContactSignal all[] = {ContactSignal::BeginContact, ContactSignal::ContactChanged, ContactSignal::EndContact,
                                      ContactSignal::PreSolve, ContactSignal::PostSolve};

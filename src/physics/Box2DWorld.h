@@ -71,6 +71,9 @@ public:
     // For bodies that must go while Box2D is destroying something else: they
     // go after the next step, or with the world.
     void destroyBodyLater(b2Body *body) { m_pendingBodies.append(body); }
+    // A fixture's receivers of contact signals changed, or it joined the world: which signals are
+    // heard is asked afresh before it is needed next.
+    void contactReceiversChanged() { m_heardSignalsStale = true; }
 
     void scheduledUpdate(float dt) override;
 
@@ -92,13 +95,15 @@ private:
     void findScheduler();
     void destroyPending();
     void applyChangesMadeDuringStep();
+    void stepWorld(float dt, int heard);
     // Each takes the contact signals heard when it starts and returns them as they are when it ends.
     int deliverContactEvents(int heard);
     void deliverTouchingContacts(int heard);
     using ContactSignal = Box2DFixture::ContactSignal;
     static constexpr int bitOf(ContactSignal signal) { return 1 << int(signal); }
     // The contact signals with a receiver on any fixture, one bit each (bitOf).
-    int heardContactSignals() const;
+    int heardContactSignals();
+    int collectHeardContactSignals() const;
     void deliverEvents();
     static void deliver(const ContactEvent &event, Box2DFixture *to, Box2DFixture *other, const QPointF &normal);
     void forgetContactsOf(const Box2DFixture *fixture);
@@ -124,4 +129,6 @@ private:
     // Reused from step to step, so that a step allocates nothing.
     std::vector<ContactEvent> m_deliveredEvents;
     std::vector<Box2DBody *> m_synchronizedBodies;
+    int m_heardSignals = 0;
+    bool m_heardSignalsStale = true;
 };

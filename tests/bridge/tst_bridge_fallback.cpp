@@ -56,6 +56,8 @@ private:
     QOffscreenSurface surface;
     QOpenGLContext context;
     engine::ScenePtr scene;
+    // Kept from frame to frame as a host keeps it, so a frame can reuse what the last one wrote.
+    engine::Renderer renderer;
 };
 
 void TestBridgeFallback::initTestCase()
@@ -92,7 +94,6 @@ void TestBridgeFallback::start(BridgeFixture &fixture, const QByteArray &qml)
 QImage TestBridgeFallback::drawFrames(int frames)
 {
     engine::Director &director = engine::Director::instance();
-    engine::Renderer renderer;
     engine::RenderTexture target(windowSize);
     for (int i = 0; i < frames; ++i)
         director.update(1.0f / 60);
@@ -122,8 +123,11 @@ void TestBridgeFallback::renderedAgainOnlyWhenTheItemChanges()
     const qint64 painted = pictureKey(fixture, QStringLiteral("board"));
     QVERIFY(painted != 0);
 
-    // At rest, and while only its parent moves, the picture stays the one rendered.
+    // At rest nothing is written again; at rest and while only its parent moves, the picture stays the
+    // one rendered.
     drawFrames(3);
+    QCOMPARE(renderer.quadsWrittenLastFrame(), 0);
+    QVERIFY(renderer.quadsLastFrame() > 0);
     fixture.item(QStringLiteral("parentItem"))->setX(20);
     image = drawFrames(2);
     QCOMPARE(pictureKey(fixture, QStringLiteral("board")), painted);

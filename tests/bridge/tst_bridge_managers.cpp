@@ -8,7 +8,9 @@
 #include "engine/ColorLayer.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
+#include "engine/RectangleNode.h"
 
+#include <QQmlExpression>
 #include <QQuickWindow>
 #include <QTextOption>
 #include <QTest>
@@ -47,6 +49,8 @@ private Q_SLOTS:
 
     void rectangleColourAndSizeApplyAtOnce();
     void rectangleWithoutColourLayerWarns();
+    void rectangleLookFollowsLaterChanges_data();
+    void rectangleLookFollowsLaterChanges();
 
     void textAlignment_data();
     void textAlignment();
@@ -67,6 +71,8 @@ private Q_SLOTS:
     void flickableContentOffsetMovesBaseNode();
     void flickableKeepsContentOffsetWhenMovedOrResized();
     void flickableClipping();
+    void itemClipFollowsItsClipAndSize_data();
+    void itemClipFollowsItsClipAndSize();
     void destroyingFlickableRemovesItsClippingNode();
 
     void borderImageFollowsItsPicture();
@@ -169,6 +175,53 @@ void TestBridgeManagers::rectangleColourAndSizeApplyAtOnce()
     rect->setSize(QSizeF(30, 40));
     QCOMPARE(layer->color(), (engine::Color3B{0xff, 0x80, 0x00}));
     QCOMPARE(layer->contentSize(), QSizeF(30, 40));
+}
+
+namespace {
+
+// The part of a rectangle's look that `reading` names, as the engine draws it.
+QVariant drawnLook(const engine::RectangleNode &layer, const QString &reading)
+{
+    const auto rgba = [](engine::Color4B c) { return QColor(c.r, c.g, c.b, c.a); };
+    if (reading == QLatin1String("radius"))
+        return layer.radius();
+    if (reading == QLatin1String("border width"))
+        return layer.borderWidth();
+    if (reading == QLatin1String("border colour"))
+        return rgba(layer.borderColor());
+    return rgba(layer.fillColor());
+}
+
+} // namespace
+
+void TestBridgeManagers::rectangleLookFollowsLaterChanges_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("reading");
+    QTest::addColumn<QVariant>("expected");
+    QTest::newRow("colour") << "color = '#804020'" << "fill" << QVariant(QColor(0x80, 0x40, 0x20));
+    QTest::newRow("radius") << "radius = 3" << "radius" << QVariant(3.0);
+    // The rectangle had no border when it was mirrored: its pen is made by this first use.
+    QTest::newRow("first border width") << "border.width = 2.6" << "border width" << QVariant(3.0);
+    QTest::newRow("first border colour") << "border.color = 'blue'" << "border colour" << QVariant(QColor(Qt::blue));
+    QTest::newRow("border no longer pixel aligned")
+        << "border.width = 2.5; border.pixelAligned = false" << "border width" << QVariant(2.5);
+}
+
+void TestBridgeManagers::rectangleLookFollowsLaterChanges()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, reading);
+    QFETCH(QVariant, expected);
+    BridgeFixture fixture;
+    fixture.mirror("Rectangle { objectName: \"r\"; width: 20; height: 10; color: 'white' }");
+    QQuickItem *rect = fixture.item(QStringLiteral("r"));
+    const auto layer = std::dynamic_pointer_cast<engine::RectangleNode>(drawnChild(fixture.nodeOf(QStringLiteral("r"))));
+    QVERIFY(layer);
+    QQmlExpression change(qmlContext(rect), rect, script);
+    change.evaluate();
+    QVERIFY2(!change.hasError(), qPrintable(change.error().toString()));
+    QCOMPARE(drawnLook(*layer, reading), expected);
 }
 
 void TestBridgeManagers::rectangleWithoutColourLayerWarns()
@@ -408,6 +461,39 @@ void TestBridgeManagers::flickableClipping()
     QVERIFY(!clipping->isClippingEnabled());
     flickable->setClip(true);
     QVERIFY(clipping->isClippingEnabled());
+}
+
+void TestBridgeManagers::itemClipFollowsItsClipAndSize_data()
+{
+    QTest::addColumn<bool>("clipsAtFirst");
+    QTest::addColumn<bool>("clipsThen");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QRectF>("region");
+    // The node's origin is the item's top-left corner and its y runs up: the item's box hangs below it.
+    QTest::newRow("clips from the start, then resized") << true << true << true << QRectF(0, -20, 50, 20);
+    QTest::newRow("starts clipping later, then resized") << false << true << true << QRectF(0, -20, 50, 20);
+    QTest::newRow("stops clipping, then resized") << true << false << false << QRectF();
+    QTest::newRow("never clips") << false << false << false << QRectF();
+}
+
+void TestBridgeManagers::itemClipFollowsItsClipAndSize()
+{
+    QFETCH(bool, clipsAtFirst);
+    QFETCH(bool, clipsThen);
+    QFETCH(bool, enabled);
+    QFETCH(QRectF, region);
+    BridgeFixture fixture;
+    fixture.mirror(QByteArrayLiteral("Item { Item { objectName: \"clipper\"; x: 10; y: 20; width: 40; height: 30; clip: ")
+                   + (clipsAtFirst ? "true" : "false") + "\n  Rectangle { width: 100; height: 100 } } }");
+    QQuickItem *item = fixture.item(QStringLiteral("clipper"));
+    const auto *clipping = dynamic_cast<const engine::ClippingNode *>(fixture.nodeOf(QStringLiteral("clipper")).get());
+    QVERIFY(clipping);
+    item->setClip(clipsThen);
+    fixture.frame();
+    item->setSize(QSizeF(50, 20));
+    fixture.frame();
+    QCOMPARE(clipping->isClippingEnabled(), enabled);
+    QCOMPARE(clipping->clippingRegion(), region);
 }
 
 void TestBridgeManagers::destroyingFlickableRemovesItsClippingNode()

@@ -24,6 +24,8 @@ private Q_SLOTS:
     void translucentWhereThePictureIs();
     void picturesShareOneDrawCall_data();
     void picturesShareOneDrawCall();
+    void readTexelForPixelOnlyWhereItLandsSo_data();
+    void readTexelForPixelOnlyWhereItLandsSo();
 
 private:
     QImage drawScene(const ScenePtr &scene, const QSize &size);
@@ -123,6 +125,44 @@ void RenderPictureNodeTest::picturesShareOneDrawCall()
     QCOMPARE(m_renderer.drawCallsLastFrame(), drawCalls);
     COMPARE_PIXEL(image, 5, 5, QColor(Qt::red), 2);
     COMPARE_PIXEL(image, 25, 5, QColor(Qt::green), 2);
+}
+
+void RenderPictureNodeTest::readTexelForPixelOnlyWhereItLandsSo_data()
+{
+    // A copy of a picture of one-pixel columns, red and blue in turn, drawn beside a copy at (0, 0) on
+    // whole pixels; the colour is that of the first copy's pixel at x = 23 (y up).
+    QTest::addColumn<QRectF>("area");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<int>("tolerance");
+    QTest::newRow("on whole pixels: its own column") << QRectF(20, 0, 8, 8) << QColor(Qt::blue) << 0;
+    QTest::newRow("half a pixel across: two columns mixed") << QRectF(20.5, 0, 8, 8) << QColor(128, 0, 128) << 8;
+    QTest::newRow("stretched: filtered between columns") << QRectF(20, 0, 16, 8) << QColor(64, 0, 191) << 8;
+}
+
+void RenderPictureNodeTest::readTexelForPixelOnlyWhereItLandsSo()
+{
+    QFETCH(QRectF, area);
+    QFETCH(QColor, colour);
+    QFETCH(int, tolerance);
+    QImage columns(8, 8, QImage::Format_ARGB32_Premultiplied);
+    for (int x = 0; x < columns.width(); ++x) {
+        for (int y = 0; y < columns.height(); ++y)
+            columns.setPixelColor(x, y, x % 2 ? Qt::blue : Qt::red);
+    }
+    ScenePtr scene = Scene::create();
+    PictureNodePtr exact = PictureNode::create();
+    exact->setPicture(columns, QRectF(0, 0, 8, 8));
+    PictureNodePtr second = PictureNode::create();
+    second->setPicture(columns, area);
+    // Drawn before the sharp copy, in the same atlas page: a batch that took the later copy's way of
+    // reading for both would show here.
+    scene->addChild(second);
+    scene->addChild(exact);
+    const QImage image = drawScene(scene, QSize(40, 8));
+    COMPARE_PIXEL(image, 23, 4, colour, tolerance);
+    // The copy on whole pixels keeps its sharp columns however its neighbour in the atlas is read.
+    COMPARE_PIXEL(image, 2, 4, QColor(Qt::red), 0);
+    COMPARE_PIXEL(image, 3, 4, QColor(Qt::blue), 0);
 }
 
 QTEST_MAIN(RenderPictureNodeTest)

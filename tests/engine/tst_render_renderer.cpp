@@ -87,6 +87,8 @@ private Q_SLOTS:
     void pixelFormats_data();
     void pixelFormats();
     void disabledBlendReplacesDestination();
+    void plainColourBlendsOnlyWhereTranslucent_data();
+    void plainColourBlendsOnlyWhereTranslucent();
     void hasAlphaFollowsFormat_data();
     void hasAlphaFollowsFormat();
 
@@ -517,6 +519,55 @@ void RendererTest::disabledBlendReplacesDestination()
     });
     COMPARE_PIXEL(image, 2, 4, QColor(0, 100, 0), 2);
     COMPARE_PIXEL(image, 6, 4, QColor(127, 0, 128), 2);
+}
+
+void RendererTest::plainColourBlendsOnlyWhereTranslucent_data()
+{
+    // Each character is one 4x4 quad over red: o opaque blue, h half-transparent blue (premultiplied),
+    // s the same with straight alpha, g opaque blue but transparent at its first corner, T a
+    // half-transparent blue texture under opaque vertex colours. Opaque plain batches may skip
+    // blending; a single translucent corner anywhere in the batch must keep it.
+    QTest::addColumn<QString>("quads");
+
+    QTest::newRow("all opaque") << "oooo";
+    QTest::newRow("translucent after opaque") << "oooh";
+    QTest::newRow("translucent before opaque") << "hooo";
+    QTest::newRow("straight alpha") << "ssoo";
+    QTest::newRow("one transparent corner") << "oogo";
+    QTest::newRow("texture under opaque colours") << "oTo";
+}
+
+void RendererTest::plainColourBlendsOnlyWhereTranslucent()
+{
+    QFETCH(QString, quads);
+    TexturePtr halfBlue = Texture::fromImage(filled(QColor(0, 0, 255, 128)));
+    const QImage image = drawFrame(QSize(32, 4), {255, 0, 0, 255}, [&](Renderer &r) {
+        for (int i = 0; i < quads.size(); ++i) {
+            const QRectF rect(i * 4, 0, 4, 4);
+            Quad q = rectQuad(rect, {0, 0, 255, 255});
+            switch (quads.at(i).toLatin1()) {
+            case 'h': r.drawQuad(nullptr, BlendFunc::premultiplied(), rectQuad(rect, {0, 0, 128, 128})); break;
+            case 's': r.drawQuad(nullptr, BlendFunc::straightAlpha(), rectQuad(rect, {0, 0, 255, 128})); break;
+            case 'g':
+                q.corners[0].color = {0, 0, 0, 0};
+                r.drawQuad(nullptr, BlendFunc::premultiplied(), q);
+                break;
+            case 'T': r.drawQuad(halfBlue.get(), BlendFunc::premultiplied(), rectQuad(rect)); break;
+            default: r.drawQuad(nullptr, BlendFunc::premultiplied(), q); break;
+            }
+        }
+    });
+    for (int i = 0; i < quads.size(); ++i) {
+        const char kind = quads.at(i).toLatin1();
+        if (kind == 'g') {
+            // Next to the transparent corner the red shows through.
+            QVERIFY2(rendertest::pixelAt(image, i * 4, 0).red() > 100, qPrintable(QStringLiteral("quad %1").arg(i)));
+            continue;
+        }
+        // Straight alpha blends the target's alpha too.
+        const QColor expected = kind == 'o' ? QColor(0, 0, 255) : kind == 's' ? QColor(127, 0, 128, 191) : QColor(127, 0, 128);
+        COMPARE_PIXEL(image, i * 4 + 2, 2, expected, 2);
+    }
 }
 
 void RendererTest::hasAlphaFollowsFormat_data()

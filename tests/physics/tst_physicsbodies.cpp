@@ -54,6 +54,8 @@ private Q_SLOTS:
     void bodyTypeWritten_data();
     void bodyTypeWritten();
     void reactivationResynchronises();
+    void sleepingBodyFollowsWhatMovesIt_data();
+    void sleepingBodyFollowsWhatMovesIt();
     void destroyedTargetHandsBackTheItem();
     void deletingBodyDestroysBox2DBody();
 };
@@ -274,6 +276,67 @@ void tst_PhysicsBodies::reactivationResynchronises()
     QVERIFY(body->body()->IsEnabled());
     QCOMPARE(body->position(), QPointF(96, 64));
     QCOMPARE(active.count(), 2);
+}
+
+void tst_PhysicsBodies::sleepingBodyFollowsWhatMovesIt_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("withTarget");
+
+    for (const char *change : {"force", "torque", "Box2D body moved"}) {
+        QTest::addRow("%s", change) << change << false;
+        QTest::addRow("%s, with a target", change) << change << true;
+    }
+    QTest::newRow("target moved") << "target moved" << true;
+    QTest::newRow("target moved, collision testing") << "collision testing" << true;
+}
+
+// A body that has fallen asleep on the ground is left alone by Box2D; what
+// else may move it must still reach its items, or wake it.
+void tst_PhysicsBodies::sleepingBodyFollowsWhatMovesIt()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, withTarget);
+
+    QByteArray document = R"(
+        World {}
+        Body { bodyType: Body.Static; y: 400; fixtures: Box { width: 640; height: 32 } }
+        Item { id: target; objectName: "target"; x: 100; y: 360 }
+        Body { objectName: "body"; target: target; fixtures: Box { width: 32; height: 32; density: 1 } }
+    )";
+    if (!withTarget)
+        document.replace("target: target", "x: 100; y: 360");
+    PhysicsScene scene(physicsDocument(document));
+    auto *body = scene.find<Box2DBody>("body");
+    QQuickItem *moved = withTarget ? scene.find<QQuickItem>("target") : body;
+    const auto itemPixels = [&] { return withTarget ? moved->position() + body->position() : moved->position(); };
+    for (int i = 0; i < 5 * 60 && body->body()->IsAwake(); ++i)
+        scene.step(1);
+    QVERIFY(!body->body()->IsAwake());
+    scene.step(1);
+    QVERIFY(!body->isAwake());
+    const QPointF rest = itemPixels();
+    const qreal restRotation = moved->rotation();
+
+    if (change == QLatin1String("force")) {
+        body->setForce(QPointF(2000, 0));
+        scene.step(10);
+        QVERIFY(itemPixels().x() > rest.x() + 1);
+    } else if (change == QLatin1String("torque")) {
+        body->setTorque(5000);
+        scene.step(10);
+        QVERIFY(std::fabs(moved->rotation() - restRotation) > 1);
+    } else if (change == QLatin1String("Box2D body moved")) {
+        body->body()->SetTransform(b2Vec2(10, -5), 0);
+        scene.step(1);
+        QVERIFY(near(itemPixels(), QPointF(320, 160)));
+    } else {
+        body->setCollisionTestingOnlyMode(change == QLatin1String("collision testing"));
+        moved->setPosition(QPointF(200, 100));
+        scene.step(1);
+        QVERIFY(near(bodyPixels(body), QPointF(200, 100)));
+    }
+    QVERIFY(near(itemPixels(), bodyPixels(body)));
 }
 
 void tst_PhysicsBodies::destroyedTargetHandsBackTheItem()

@@ -76,6 +76,8 @@ private Q_SLOTS:
     void documentListeners_data();
     void documentListeners();
     void listenersAttachedDuringDelivery();
+    void receiversAttachedAfterQuietSteps_data();
+    void receiversAttachedAfterQuietSteps();
 };
 
 void tst_PhysicsContacts::deliveryOrderAndCounts()
@@ -387,6 +389,79 @@ void tst_PhysicsContacts::listenersAttachedDuringDelivery()
     log.entries.clear();
     scene.step(1);
     QCOMPARE(log.entries.first(), QStringLiteral("boxFixture:preSolve:groundFixture"));
+}
+
+void tst_PhysicsContacts::receiversAttachedAfterQuietSteps_data()
+{
+    QTest::addColumn<QString>("attach");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("expected");
+
+    struct Change
+    {
+        const char *name;
+        const char *expected;
+    };
+    const Change changes[] = {
+        {"box lifted away", "end"}, {"ground switched off", "end"}, {"box switched off", "end"}, {"box dropped", "begin"}};
+    for (const char *attach : {"native", "connect()", "Connections"}) {
+        for (const Change &change : changes)
+            QTest::addRow("%s, %s", change.name, attach) << attach << change.name << change.expected;
+    }
+}
+
+// Steps in which nobody listens to contacts must still leave every contact's
+// end (or start) to receivers attached afterwards, whether Box2D ends it
+// inside the next step or at once, between steps.
+void tst_PhysicsContacts::receiversAttachedAfterQuietSteps()
+{
+    QFETCH(QString, attach);
+    QFETCH(QString, change);
+    QFETCH(QString, expected);
+
+    QByteArray document = kBoxOverGround;
+    document.replace("density: 1", R"(density: 1; id: boxFixture; property var heard: []
+        function note(signal, other) { heard.push(signal + ":" + other.objectName) }
+        function listen() {
+            beginContact.connect(function(other) { note("begin", other) })
+            endContact.connect(function(other) { note("end", other) })
+        })");
+    document += R"(
+    Connections {
+        objectName: "late"; target: null
+        function onBeginContact(other) { boxFixture.note("begin", other) }
+        function onEndContact(other) { boxFixture.note("end", other) }
+    })";
+    PhysicsScene scene(physicsDocument(document));
+    QVERIFY(scene.root());
+    auto *box = scene.find<Box2DBody>("box");
+    auto *ground = scene.find<Box2DBody>("ground");
+    auto *fixture = scene.find<Box2DFixture>("boxFixture");
+    QStringList heard;
+    if (change == QLatin1String("box dropped"))
+        box->setY(200);
+    QCOMPARE(scene.step(30), 30);
+
+    if (attach == QLatin1String("native")) {
+        QObject::connect(fixture, &Box2DFixture::beginContact, scene.root(),
+                         [&heard](Box2DFixture *other) { heard.append(QStringLiteral("begin:") + other->objectName()); });
+        QObject::connect(fixture, &Box2DFixture::endContact, scene.root(),
+                         [&heard](Box2DFixture *other) { heard.append(QStringLiteral("end:") + other->objectName()); });
+    } else if (attach == QLatin1String("connect()")) {
+        QVERIFY(QMetaObject::invokeMethod(fixture, "listen"));
+    } else {
+        QVERIFY(scene.find<QObject>("late")->setProperty("target", QVariant::fromValue<QObject *>(fixture)));
+    }
+    if (change == QLatin1String("box lifted away"))
+        box->setY(100);
+    else if (change == QLatin1String("ground switched off"))
+        ground->setActive(false);
+    else if (change == QLatin1String("box switched off"))
+        box->setActive(false);
+    scene.step(change == QLatin1String("box dropped") ? 60 : 2);
+
+    heard += fixture->property("heard").toStringList();
+    QCOMPARE(heard, QStringList{expected + QStringLiteral(":groundFixture")});
 }
 
 QTEST_MAIN(tst_PhysicsContacts)
