@@ -129,18 +129,24 @@ void RenderPictureNodeTest::picturesShareOneDrawCall()
 
 void RenderPictureNodeTest::readTexelForPixelOnlyWhereItLandsSo_data()
 {
-    // A copy of a picture of one-pixel columns, red and blue in turn, drawn beside a copy at (0, 0) on
-    // whole pixels; the colour is that of the first copy's pixel at x = 23 (y up).
+    // A copy of a picture of 8 one-pixel columns, red and blue in turn, drawn beside a copy at (0, 0)
+    // at its own size; the colour is that of the first copy's framebuffer pixel at x = 23 (y up). The
+    // framebuffer has `density` pixels to the window's unit; areas are in units.
+    QTest::addColumn<int>("density");
     QTest::addColumn<QRectF>("area");
     QTest::addColumn<QColor>("colour");
     QTest::addColumn<int>("tolerance");
-    QTest::newRow("on whole pixels: its own column") << QRectF(20, 0, 8, 8) << QColor(Qt::blue) << 0;
-    QTest::newRow("half a pixel across: two columns mixed") << QRectF(20.5, 0, 8, 8) << QColor(128, 0, 128) << 8;
-    QTest::newRow("stretched: filtered between columns") << QRectF(20, 0, 16, 8) << QColor(64, 0, 191) << 8;
+    QTest::newRow("on whole pixels: its own column") << 1 << QRectF(20, 0, 8, 8) << QColor(Qt::blue) << 0;
+    QTest::newRow("half a pixel across: two columns mixed") << 1 << QRectF(20.5, 0, 8, 8) << QColor(128, 0, 128) << 8;
+    QTest::newRow("stretched: filtered between columns") << 1 << QRectF(20, 0, 16, 8) << QColor(64, 0, 191) << 8;
+    QTest::newRow("dense framebuffer, on whole pixels") << 2 << QRectF(10, 0, 4, 4) << QColor(Qt::blue) << 0;
+    QTest::newRow("dense framebuffer, as many units as texels: stretched") << 2 << QRectF(10, 0, 8, 8)
+                                                                           << QColor(64, 0, 191) << 8;
 }
 
 void RenderPictureNodeTest::readTexelForPixelOnlyWhereItLandsSo()
 {
+    QFETCH(int, density);
     QFETCH(QRectF, area);
     QFETCH(QColor, colour);
     QFETCH(int, tolerance);
@@ -151,14 +157,17 @@ void RenderPictureNodeTest::readTexelForPixelOnlyWhereItLandsSo()
     }
     ScenePtr scene = Scene::create();
     PictureNodePtr exact = PictureNode::create();
-    exact->setPicture(columns, QRectF(0, 0, 8, 8));
+    exact->setPicture(columns, QRectF(0, 0, 8.0 / density, 8.0 / density));
     PictureNodePtr second = PictureNode::create();
     second->setPicture(columns, area);
     // Drawn before the sharp copy, in the same atlas page: a batch that took the later copy's way of
     // reading for both would show here.
     scene->addChild(second);
     scene->addChild(exact);
-    const QImage image = drawScene(scene, QSize(40, 8));
+    const QSize framebuffer(40, 8);
+    Director::instance().reshape(QSizeF(framebuffer) / density);
+    Director::instance().runWithScene(scene);
+    const QImage image = rendertest::drawFrame(m_renderer, framebuffer);
     COMPARE_PIXEL(image, 23, 4, colour, tolerance);
     // The copy on whole pixels keeps its sharp columns however its neighbour in the atlas is read.
     COMPARE_PIXEL(image, 2, 4, QColor(Qt::red), 0);
