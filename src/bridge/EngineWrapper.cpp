@@ -352,13 +352,17 @@ void EngineWrapper::watchChildrenOf(QQuickItem *watched, QQuickItem *reportedPar
     // Guarded: a content item may still report while its flickable is being destroyed.
     if (watched != reportedParent)
         childrenReportedFor.insert(watched, reportedParent);
-    treeChanges->listen(watched, QQuickItemPrivate::Children);
+    // A mirrored item's record hears it already: one listener entry less per item.
+    if (MirroredItem *mirrored = mirroredItemOf(watched); mirrored && mirrored->mirroredNode())
+        mirrored->watchTree(MirroredItem::WatchedChildren);
+    else
+        treeChanges->listen(watched, QQuickItemPrivate::Children);
 }
 
 void EngineWrapper::watchMirroredItem(QQuickItem *item, bool childrenToo)
 {
     if (startWatching(item, ParentWatched))
-        treeChanges->listen(item, QQuickItemPrivate::Parent);
+        recordFor(item).watchTree(MirroredItem::WatchedParent);
     if (!childrenToo)
         return;
     watchChildrenOf(item, item);
@@ -553,6 +557,9 @@ void EngineWrapper::itemDestroyed(QObject *object)
         modifiedItems.remove(mirrored->second.item(), mirrored->second.queueSlot);
         if (const engine::Node *node = mirrored->second.mirroredNode())
             itemsByNode.remove(node);
+        // The record heard the item's tree changes; nothing will tell of its end once the record is gone.
+        if (mirrored->second.watchesTree())
+            watchedItemDestroyed(mirrored->second.item());
         nodes.erase(mirrored);
     }
     itemsOutOfVisualTree.remove(object);

@@ -152,6 +152,7 @@ private:
     enum Watch { ChildrenWatched = 1, ParentWatched = 2 };
     bool startWatching(QQuickItem *item, int watch);
     void noteChange(QQuickItem *item, Watch kind, QList<QPointer<QQuickItem>> &pending);
+    friend class MirroredItem;
     friend class TreeChangeListener;
     void watchedParentChanged(QQuickItem *item);
     void watchedChildrenChanged(QQuickItem *item);

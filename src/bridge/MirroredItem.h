@@ -26,6 +26,9 @@ public:
         // Geometry and rotation.
         FollowsGeometry = 2,
         FollowsOpacity = 4,
+        // The visual tree around the item, for the wrapper: its parent item, its children.
+        WatchedParent = 8,
+        WatchedChildren = 16,
     };
 
     MirroredItem(EngineWrapper &wrapper, QQuickItem *item);
@@ -43,6 +46,9 @@ public:
 
     // The changes `manager` hears of from now on; the roles only grow. An item has one manager.
     void listenFor(AbstractEngineNodeManager &manager, int roles);
+    // The visual tree changes the wrapper hears of from now on (WatchedParent, WatchedChildren).
+    void watchTree(int roles);
+    bool watchesTree() const { return m_roles & (WatchedParent | WatchedChildren); }
 
     // The node the wrapper mirrors the item with; null when it has none.
     engine::Node *mirroredNode() const { return m_mirroredByWrapper ? node.get() : nullptr; }
@@ -64,12 +70,14 @@ public:
     void itemRotationChanged(QQuickItem *item) override;
     void itemVisibilityChanged(QQuickItem *item) override;
     void itemOpacityChanged(QQuickItem *item) override;
+    void itemParentChanged(QQuickItem *item, QQuickItem *) override;
     void itemChildAdded(QQuickItem *item, QQuickItem *) override;
     void itemChildRemoved(QQuickItem *item, QQuickItem *) override;
     void itemDestroyed(QQuickItem *item) override;
 
 private:
     void updateListenerEntry();
+    void childrenChanged(QQuickItem *item);
 
     EngineWrapper &m_wrapper;
     QQuickItem *m_item;
