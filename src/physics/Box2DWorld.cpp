@@ -254,8 +254,8 @@ void Box2DWorld::stepWorld(float dt, int heard)
     // Box2D calls the listener for every touching contact twice a step (pre- and post-solve). When no
     // receiver hears what it reports, no handler runs before the step's events would be delivered, so
     // none can attach a receiver that would miss them: the step runs without the listener. It is back
-    // for the time between steps, so that contacts ended then (a body switched off, a fixture removed)
-    // still reach receivers attached before the next step.
+    // for the time between steps, so that contacts ended then (a body switched off, say) still reach
+    // receivers attached before the next step.
     constexpr int reported = bitOf(ContactSignal::BeginContact) | bitOf(ContactSignal::EndContact)
                              | bitOf(ContactSignal::PreSolve) | bitOf(ContactSignal::PostSolve);
     const bool listened = heard & reported;
