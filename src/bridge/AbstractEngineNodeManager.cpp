@@ -60,12 +60,14 @@ void AbstractEngineNodeManager::followNewAncestorsOpacity(QQuickItem *item)
 
 engine::NodePtr AbstractEngineNodeManager::getNodeFromObject(QObject *item) const
 {
-    return nodeMap.value(item);
+    const MirroredItem *mirrored = wrapper.mirroredItemOf(item);
+    return mirrored && mirrored->nodeKeptBy(this) ? mirrored->node : nullptr;
 }
 
 bool AbstractEngineNodeManager::existsNode(QObject *item) const
 {
-    return nodeMap.contains(item);
+    const MirroredItem *mirrored = wrapper.mirroredItemOf(item);
+    return mirrored && mirrored->nodeKeptBy(this);
 }
 
 engine::NodePtr AbstractEngineNodeManager::createPlainNode()
@@ -186,7 +188,9 @@ void AbstractEngineNodeManager::applyTransformOriginToNode(QObject *, engine::No
 
 void AbstractEngineNodeManager::insertNodeWithObjectAsKey(QObject *item, const engine::NodePtr &node)
 {
-    nodeMap.insert(item, node);
+    // Managers mirror items only; the node is kept in the item's record.
+    if (auto *quickItem = qobject_cast<QQuickItem *>(item))
+        wrapper.recordFor(quickItem).keepNode(*this, node);
 }
 
 void AbstractEngineNodeManager::connectOpacityChangedSignals(QQuickItem *item)
@@ -290,7 +294,8 @@ void AbstractEngineNodeManager::itemDestroyed(QObject *item)
 {
     // Qt deletes child objects after their parent's destroyed(), so a child's node may already have
     // left the tree with its parent's node; only a node orphaned below a still mirrored parent is a fault.
-    const engine::NodePtr node = nodeMap.take(item);
+    MirroredItem *mirrored = wrapper.mirroredItemOf(item);
+    const engine::NodePtr node = mirrored ? mirrored->releaseNodeKeptBy(this) : nullptr;
     if (node) {
         if (node->parent()) {
             node->parent()->removeChild(node.get(), true);

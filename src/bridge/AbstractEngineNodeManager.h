@@ -88,7 +88,6 @@ protected:
 
     engine::Layer *m_engineScene = nullptr;
     EngineWrapper &wrapper;
-    QHash<QObject *, engine::NodePtr> nodeMap;
 
 private:
     std::unique_ptr<ItemChangeForwarder> changes;

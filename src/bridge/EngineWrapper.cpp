@@ -168,7 +168,7 @@ AbstractEngineNodeManager *EngineWrapper::managerForItem(QObject *object) const
 
 void EngineWrapper::recordNode(QQuickItem *item, const engine::NodePtr &node)
 {
-    recordFor(item).node = node;
+    recordFor(item).setMirroredNode(node);
     itemsByNode.insert(node.get(), item);
 }
 
@@ -183,16 +183,22 @@ const MirroredItem *EngineWrapper::mirroredItemOf(const QObject *object) const
     return mirrored == nodes.end() ? nullptr : &mirrored->second;
 }
 
+MirroredItem *EngineWrapper::mirroredItemOf(const QObject *object)
+{
+    const auto mirrored = nodes.find(object);
+    return mirrored == nodes.end() ? nullptr : &mirrored->second;
+}
+
 engine::NodePtr EngineWrapper::nodeOf(const QObject *item) const
 {
     const MirroredItem *mirrored = mirroredItemOf(item);
-    return mirrored ? mirrored->node : nullptr;
+    return mirrored && mirrored->mirroredNode() ? mirrored->node : nullptr;
 }
 
 bool EngineWrapper::hasNode(const QObject *item) const
 {
     const MirroredItem *mirrored = mirroredItemOf(item);
-    return mirrored && mirrored->node;
+    return mirrored && mirrored->mirroredNode();
 }
 
 namespace {
@@ -346,13 +352,17 @@ void EngineWrapper::watchChildrenOf(QQuickItem *watched, QQuickItem *reportedPar
     // Guarded: a content item may still report while its flickable is being destroyed.
     if (watched != reportedParent)
         childrenReportedFor.insert(watched, reportedParent);
-    treeChanges->listen(watched, QQuickItemPrivate::Children);
+    // A mirrored item's record hears it already: one listener entry less per item.
+    if (MirroredItem *mirrored = mirroredItemOf(watched); mirrored && mirrored->mirroredNode())
+        mirrored->watchTree(MirroredItem::WatchedChildren);
+    else
+        treeChanges->listen(watched, QQuickItemPrivate::Children);
 }
 
 void EngineWrapper::watchMirroredItem(QQuickItem *item, bool childrenToo)
 {
     if (startWatching(item, ParentWatched))
-        treeChanges->listen(item, QQuickItemPrivate::Parent);
+        recordFor(item).watchTree(MirroredItem::WatchedParent);
     if (!childrenToo)
         return;
     watchChildrenOf(item, item);
@@ -545,8 +555,11 @@ void EngineWrapper::itemDestroyed(QObject *object)
     const auto mirrored = nodes.find(object);
     if (mirrored != nodes.end()) {
         modifiedItems.remove(mirrored->second.item(), mirrored->second.queueSlot);
-        if (mirrored->second.node)
-            itemsByNode.remove(mirrored->second.node.get());
+        if (const engine::Node *node = mirrored->second.mirroredNode())
+            itemsByNode.remove(node);
+        // The record heard the item's tree changes; nothing will tell of its end once the record is gone.
+        if (mirrored->second.watchesTree())
+            watchedItemDestroyed(mirrored->second.item());
         nodes.erase(mirrored);
     }
     itemsOutOfVisualTree.remove(object);
@@ -562,9 +575,10 @@ ModificationData *EngineWrapper::modificationFor(QQuickItem *item, bool *created
 ModificationData *EngineWrapper::modificationFor(MirroredItem &mirrored, bool *created)
 {
     // Called for every change of every moving item: no lookup, no allocation once the queue has grown.
-    if (!mirrored.node)
+    engine::Node *node = mirrored.mirroredNode();
+    if (!node)
         return nullptr;
-    return &modifiedItems.entryFor(mirrored.item(), mirrored.node.get(), mirrored.queueSlot, created);
+    return &modifiedItems.entryFor(mirrored.item(), node, mirrored.queueSlot, created);
 }
 
 void EngineWrapper::notePlacement(ModificationData &data)

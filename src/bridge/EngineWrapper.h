@@ -82,6 +82,7 @@ public:
     MirroredItem &recordFor(QQuickItem *item);
     // Null when the wrapper keeps no record of the object.
     const MirroredItem *mirroredItemOf(const QObject *object) const;
+    MirroredItem *mirroredItemOf(const QObject *object);
     // Changes that reach the node at the next frame; nothing happens for an item without a node.
     void queuePositionChange(MirroredItem &mirrored);
     // False when the item has no node.
@@ -151,6 +152,7 @@ private:
     enum Watch { ChildrenWatched = 1, ParentWatched = 2 };
     bool startWatching(QQuickItem *item, int watch);
     void noteChange(QQuickItem *item, Watch kind, QList<QPointer<QQuickItem>> &pending);
+    friend class MirroredItem;
     friend class TreeChangeListener;
     void watchedParentChanged(QQuickItem *item);
     void watchedChildrenChanged(QQuickItem *item);

@@ -16,6 +16,10 @@ QQuickItemPrivate::ChangeTypes changeTypesFor(int roles)
         types |= QQuickItemPrivate::Geometry | QQuickItemPrivate::Rotation;
     if (roles & MirroredItem::FollowsOpacity)
         types |= QQuickItemPrivate::Opacity;
+    if (roles & MirroredItem::WatchedParent)
+        types |= QQuickItemPrivate::Parent;
+    if (roles & MirroredItem::WatchedChildren)
+        types |= QQuickItemPrivate::Children;
     return types;
 }
 
@@ -40,8 +44,37 @@ void MirroredItem::listenFor(AbstractEngineNodeManager &manager, int roles)
     if (m_manager == &manager && (m_roles | roles) == m_roles)
         return;
     m_manager = &manager;
-    m_roles |= roles;
+    m_roles = std::uint8_t(m_roles | roles);
     updateListenerEntry();
+}
+
+void MirroredItem::watchTree(int roles)
+{
+    if ((m_roles | roles) == m_roles)
+        return;
+    m_roles = std::uint8_t(m_roles | roles);
+    updateListenerEntry();
+}
+
+void MirroredItem::setMirroredNode(const engine::NodePtr &mirrored)
+{
+    node = mirrored;
+    m_mirroredByWrapper = bool(mirrored);
+}
+
+void MirroredItem::keepNode(AbstractEngineNodeManager &manager, const engine::NodePtr &kept)
+{
+    m_manager = &manager;
+    node = kept;
+    m_keptByManager = bool(kept);
+}
+
+engine::NodePtr MirroredItem::releaseNodeKeptBy(const AbstractEngineNodeManager *manager)
+{
+    if (!nodeKeptBy(manager))
+        return {};
+    m_keptByManager = false;
+    return m_mirroredByWrapper ? node : std::move(node);
 }
 
 void MirroredItem::updateListenerEntry()
@@ -81,14 +114,27 @@ void MirroredItem::itemOpacityChanged(QQuickItem *item)
     m_manager->itemOpacityChanged(item);
 }
 
+void MirroredItem::itemParentChanged(QQuickItem *item, QQuickItem *)
+{
+    m_wrapper.watchedParentChanged(item);
+}
+
 void MirroredItem::itemChildAdded(QQuickItem *item, QQuickItem *)
 {
-    m_manager->itemChildrenChanged(item);
+    childrenChanged(item);
 }
 
 void MirroredItem::itemChildRemoved(QQuickItem *item, QQuickItem *)
 {
-    m_manager->itemChildrenChanged(item);
+    childrenChanged(item);
+}
+
+void MirroredItem::childrenChanged(QQuickItem *item)
+{
+    if (m_roles & Mirrored)
+        m_manager->itemChildrenChanged(item);
+    if (m_roles & WatchedChildren)
+        m_wrapper.watchedChildrenChanged(item);
 }
 
 void MirroredItem::itemDestroyed(QQuickItem *item)

@@ -40,6 +40,8 @@ private Q_SLOTS:
     void rotationChangeTurnsNodeAboutTopLeftCorner();
     void turnedAndScaledItemSitsWhereQtQuickDrawsIt_data();
     void turnedAndScaledItemSitsWhereQtQuickDrawsIt();
+    void queuedMoveFollowsLaterChangesOfTheSameFrame_data();
+    void queuedMoveFollowsLaterChangesOfTheSameFrame();
     void pausedGameStillAppliesQueueButSkipsScheduler();
     void missingSystemIsReported();
     void missingGameWindowIsReportedEveryFrameThenFrameRateIsWritten();
@@ -295,6 +297,46 @@ void TestBridgeMirroring::turnedAndScaledItemSitsWhereQtQuickDrawsIt()
     rect->setTransformOrigin(QQuickItem::TransformOrigin(origin));
     rect->setRotation(rotation);
     rect->setScale(scale);
+    fixture.frame();
+    const QPointF expected = rect->mapToItem(rect->parentItem(), QPointF(0, 0));
+    const QPointF position = fixture.nodeOf(QStringLiteral("r"))->position();
+    QVERIFY2(qAbs(position.x() - expected.x()) < 1e-6 && qAbs(position.y() + expected.y()) < 1e-6,
+             qPrintable(QStringLiteral("(%1, %2) for (%3, %4)").arg(position.x()).arg(position.y()).arg(expected.x()).arg(-expected.y())));
+}
+
+void TestBridgeMirroring::queuedMoveFollowsLaterChangesOfTheSameFrame_data()
+{
+    QTest::addColumn<QByteArray>("transform");
+    QTest::addColumn<QString>("change");
+    QTest::newRow("turned") << QByteArray() << QStringLiteral("rotation");
+    QTest::newRow("scaled") << QByteArray() << QStringLiteral("scale");
+    QTest::newRow("resized while turned about its centre") << QByteArray() << QStringLiteral("size");
+    QTest::newRow("moved again") << QByteArray() << QStringLiteral("position");
+    QTest::newRow("its Rotation transform turned") << QByteArray("transform: Rotation { objectName: \"turn\"; angle: 10 }")
+                                                   << QStringLiteral("transform");
+}
+
+// A move is placed from the item's data when it happens; whatever changes the item's corner later in
+// the same frame must still reach the node by the frame.
+void TestBridgeMirroring::queuedMoveFollowsLaterChangesOfTheSameFrame()
+{
+    QFETCH(QByteArray, transform);
+    QFETCH(QString, change);
+    BridgeFixture fixture;
+    fixture.mirror("Item { Rectangle { objectName: \"r\"; width: 40; height: 20; rotation: 30; " + transform + " } }");
+    QQuickItem *rect = fixture.item(QStringLiteral("r"));
+    fixture.frame();
+    rect->setPosition(QPointF(15, 25));
+    if (change == QLatin1String("rotation"))
+        rect->setRotation(75);
+    else if (change == QLatin1String("scale"))
+        rect->setScale(2.5);
+    else if (change == QLatin1String("size"))
+        rect->setSize(QSizeF(90, 10));
+    else if (change == QLatin1String("position"))
+        rect->setX(-8);
+    else
+        rect->findChild<QObject *>(QStringLiteral("turn"))->setProperty("angle", 60);
     fixture.frame();
     const QPointF expected = rect->mapToItem(rect->parentItem(), QPointF(0, 0));
     const QPointF position = fixture.nodeOf(QStringLiteral("r"))->position();
