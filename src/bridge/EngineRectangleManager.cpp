@@ -19,8 +19,8 @@ constexpr int gradientHorizontal = Qt::Horizontal;
 
 engine::Color4B color4B(const QColor &color)
 {
-    const QColor rgb = color.toRgb();
-    return {uint8_t(rgb.red()), uint8_t(rgb.green()), uint8_t(rgb.blue()), uint8_t(rgb.alpha())};
+    const QRgb rgba = color.rgba();
+    return {uint8_t(qRed(rgba)), uint8_t(qGreen(rgba)), uint8_t(qBlue(rgba)), uint8_t(qAlpha(rgba))};
 }
 
 QJSValue gradientValue(const QQuickItem *item)
@@ -97,16 +97,19 @@ engine::NodePtr EngineRectangleManager::createNodeFromItem(QObject *object, engi
     wrapper.connectItemSignals(object, this);
     insertNodeWithObjectAsKey(object, base);
     connectOpacityChangedSignals(item);
-    connectLook(rectangle);
+    connectLook(rectangle, layer);
     connectGradient(item);
     applyEffectiveOpacity(item, base.get(), layer.get());
     return base;
 }
 
-void EngineRectangleManager::connectLook(QQuickRectangle *rectangle)
+// The colour layer is held by the connection itself: a colour change, the most frequent one, then
+// needs no look-up of the item's node and layer.
+void EngineRectangleManager::connectLook(QQuickRectangle *rectangle, const engine::RectangleNodePtr &layer)
 {
     QQuickItem *item = rectangle;
-    connect(rectangle, &QQuickRectangle::colorChanged, this, [this, item] { itemColorChanged(item); });
+    connect(rectangle, &QQuickRectangle::colorChanged, this,
+            [this, item, colorLayer = std::weak_ptr<engine::RectangleNode>(layer)] { itemColorChanged(item, colorLayer); });
     const auto changed = [this, item] { itemLookChanged(item); };
     connect(rectangle, &QQuickRectangle::radiusChanged, this, changed);
     // The pen is the rectangle's child: the connection goes with the item.
@@ -136,9 +139,13 @@ void EngineRectangleManager::itemSizeChanged(QQuickItem *item)
 
 // A colour changes far more often than the rest of the look (tiles lighting up), and alone it needs
 // no new gradient, border or masks.
-void EngineRectangleManager::itemColorChanged(QQuickItem *item)
+void EngineRectangleManager::itemColorChanged(QQuickItem *item, const std::weak_ptr<engine::RectangleNode> &colorLayer)
 {
-    if (const engine::RectangleNodePtr layer = colorLayerFor(item))
+    engine::RectangleNodePtr layer = colorLayer.lock();
+    // A layer no longer below the item's node is looked up again (and its absence reported).
+    if (!layer || !layer->parent())
+        layer = colorLayerFor(item);
+    if (layer)
         layer->setFillColor(color4B(fillColor(item)));
 }
 

@@ -24,12 +24,12 @@ public:
 
     void itemSizeChanged(QQuickItem *item) override;
     void itemOpacityChanged(QQuickItem *item) override;
-    void itemColorChanged(QQuickItem *item);
     void itemLookChanged(QQuickItem *item);
 
 private:
     engine::RectangleNodePtr colorLayerFor(QObject *item) const;
-    void connectLook(QQuickRectangle *rectangle);
+    void connectLook(QQuickRectangle *rectangle, const engine::RectangleNodePtr &layer);
+    void itemColorChanged(QQuickItem *item, const std::weak_ptr<engine::RectangleNode> &colorLayer);
     void connectGradient(QQuickItem *item);
     static void applyLook(const QQuickItem *item, engine::RectangleNode &node);
 };

@@ -89,7 +89,8 @@ bool GlyphAtlas::place(const QGlyphRun &run, const QPointF &origin, qreal scale,
         if (found->pixels.isEmpty())
             continue;
         const QPointF at(whole + found->pixels.x(), std::round(pen.y()) + found->pixels.y());
-        into.push_back(PlacedGlyph{std::move(slot), QRectF(at / scale, QSizeF(found->pixels.size()) / scale)});
+        into.push_back(PlacedGlyph{std::move(slot), QRectF(at / scale, QSizeF(found->pixels.size()) / scale),
+                                   found->pixels.size()});
     }
     if (m_glyphs.size() > m_sweepAt)
         sweep();

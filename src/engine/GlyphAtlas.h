@@ -22,6 +22,7 @@ public:
     {
         PictureAtlas::SlotPtr slot;
         QRectF rect;
+        QSize pixels; // the glyph picture's size in texels
     };
 
     explicit GlyphAtlas(PictureAtlas &pictures) : m_pictures(pictures) {}

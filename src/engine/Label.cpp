@@ -363,17 +363,22 @@ void Label::drawGlyphs(Renderer &renderer, const DrawState &state, Color4B color
         std::fill(m_glyphStamps.begin(), m_glyphStamps.end(), 0);
     m_glyphStamps.resize(m_glyphs.size());
     const qreal boxHeight = contentSize().height();
+    const QSizeF pixelsPerUnit = renderer.pixelsPerUnit();
     for (size_t i = 0; i < m_glyphs.size(); ++i) {
         const GlyphAtlas::PlacedGlyph &glyph = m_glyphs[i];
-        Quad *quad = renderer.retainQuad(glyph.slot->texture(), BlendFunc::premultiplied(),
-                                         i == 0 ? drawStamp() : m_glyphStamps[i]);
-        if (!quad)
-            continue;
         // Glyph rectangles are in points with y down from the box's top; the node's y points up.
         const QRectF &area = glyph.rect;
-        const QRectF uv = glyph.slot->textureRect();
         const qreal bottom = boxHeight - area.bottom();
         const qreal top = boxHeight - area.top();
+        // Glyphs are rasterised on whole pixels at the render scale: where the label lands the same
+        // way, they are read texel for pixel, the same pixels for a quarter of the texture reads.
+        const Sampling sampling = samplingFor(state.nodeToWorld, QRectF(area.left(), bottom, area.width(), area.height()),
+                                              glyph.pixels, pixelsPerUnit);
+        Quad *quad = renderer.retainQuad(glyph.slot->texture(), BlendFunc::premultiplied(),
+                                         i == 0 ? drawStamp() : m_glyphStamps[i], sampling);
+        if (!quad)
+            continue;
+        const QRectF uv = glyph.slot->textureRect();
         const QPointF corners[4] = {state.nodeToWorld.map(QPointF(area.left(), bottom)),
                                     state.nodeToWorld.map(QPointF(area.right(), bottom)),
                                     state.nodeToWorld.map(QPointF(area.left(), top)),

@@ -7,29 +7,6 @@
 
 namespace engine {
 
-namespace {
-
-// Far below what a rasteriser resolves or a linear filter weighs.
-constexpr qreal pixelTolerance = 1.0 / 1024;
-
-bool isWhole(qreal pixels)
-{
-    return qAbs(pixels - qRound(pixels)) < pixelTolerance;
-}
-
-// Whether the picture reaches the frame texel for pixel: only moved, by whole pixels, at its own size.
-bool landsTexelForPixel(const QTransform &toWorld, const QRectF &area, const QSize &texels, const QSizeF &pixelsPerUnit)
-{
-    if (toWorld.type() > QTransform::TxTranslate)
-        return false;
-    const QPointF corner = toWorld.map(area.topLeft());
-    return isWhole(corner.x() * pixelsPerUnit.width()) && isWhole(corner.y() * pixelsPerUnit.height())
-           && qAbs(area.width() * pixelsPerUnit.width() - texels.width()) < pixelTolerance
-           && qAbs(area.height() * pixelsPerUnit.height() - texels.height()) < pixelTolerance;
-}
-
-} // namespace
-
 PictureNodePtr PictureNode::create()
 {
     return std::make_shared<PictureNode>();
@@ -65,9 +42,7 @@ void PictureNode::draw(Renderer &renderer, const DrawState &state)
         return;
     // A picture drawn at its own size on whole pixels is read texel for pixel: the same pixels as a
     // filtered read, for a quarter of the texture reads.
-    const Sampling sampling = landsTexelForPixel(state.nodeToWorld, m_area, m_picture.size(), renderer.pixelsPerUnit())
-                                  ? Sampling::TexelForPixel
-                                  : Sampling::Smooth;
+    const Sampling sampling = samplingFor(state.nodeToWorld, m_area, m_picture.size(), renderer.pixelsPerUnit());
     // A picture that neither changed nor moved keeps the quad it wrote in an earlier frame.
     Quad *quad = renderer.retainQuad(texture, BlendFunc::premultiplied(), drawStamp(), sampling);
     if (!quad)

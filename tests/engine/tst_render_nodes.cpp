@@ -109,6 +109,8 @@ private Q_SLOTS:
     void label();
     void labelGlyphsKeepTheirQuads_data();
     void labelGlyphsKeepTheirQuads();
+    void labelGlyphsReadTexelForPixelOnlyOnWholePixels_data();
+    void labelGlyphsReadTexelForPixelOnlyOnWholePixels();
     void rectanglesKeepTheirQuads_data();
     void rectanglesKeepTheirQuads();
 
@@ -478,6 +480,40 @@ void RenderNodesTest::labelGlyphsKeepTheirQuads()
     ScenePtr again = Scene::create();
     again->addChild(fresh);
     QCOMPARE(drawScene(again, size), kept);
+}
+
+void RenderNodesTest::labelGlyphsReadTexelForPixelOnlyOnWholePixels_data()
+{
+    QTest::addColumn<qreal>("fraction");
+    QTest::newRow("half a pixel across") << 0.5;
+    QTest::newRow("a quarter pixel across") << 0.25;
+}
+
+// Glyphs read texel for pixel show exactly the pixels of a whole-pixel copy; a label between whole
+// pixels must still be filtered, and a batch shared with it must not change how the other is read.
+void RenderNodesTest::labelGlyphsReadTexelForPixelOnlyOnWholePixels()
+{
+    QFETCH(qreal, fraction);
+    const QSize size(64, 64);
+    // Rows of the frame, y down: the lower half holds labels at y = 6, the upper half those at y = 38.
+    const QRect lower(0, 32, 64, 32);
+    const QRect upper(0, 0, 64, 32);
+    const auto drawLabelsAt = [&](const QList<QPointF> &positions) {
+        Director::resetInstance();
+        ScenePtr scene = Scene::create();
+        for (const QPointF &position : positions) {
+            LabelPtr label = glyphLabel(QStringLiteral("abcd"));
+            label->setPosition(position);
+            scene->addChild(label);
+        }
+        return drawScene(scene, size);
+    };
+    const QImage sharp = drawLabelsAt({QPointF(4, 6)}).copy(lower);
+    const QImage nextPixel = drawLabelsAt({QPointF(5, 6)}).copy(lower);
+    const QImage mixed = drawLabelsAt({QPointF(4 + fraction, 6), QPointF(4, 38)});
+    QVERIFY(mixed.copy(lower) != sharp);
+    QVERIFY(mixed.copy(lower) != nextPixel);
+    QCOMPARE(mixed.copy(upper), sharp);
 }
 
 namespace {
