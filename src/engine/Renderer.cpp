@@ -453,27 +453,17 @@ void Renderer::drawQuads(Texture *texture, BlendFunc blend, const Quad *quads, i
 
 Quad *Renderer::retainQuad(Texture *texture, BlendFunc blend, uint64_t &stamp, Sampling sampling)
 {
-    if (!d->inFrame)
-        return nullptr;
-    joinBatch(texture, blend, sampling);
-    if (d->batchFull(1))
-        flush();
-    ++m_quads;
-    if (d->holds(stamp)) {
-        ++d->cursor;
-        return nullptr;
-    }
-    stamp = ++d->lastStamp;
-    ++m_quadsWritten;
-    return d->place(1, stamp);
+    bool positionsOnly = false;
+    return retainMovableQuad(texture, blend, stamp, false, positionsOnly, sampling);
 }
 
-Quad *Renderer::retainMovableQuad(Texture *texture, BlendFunc blend, uint64_t &stamp, bool moved, bool &positionsOnly)
+Quad *Renderer::retainMovableQuad(Texture *texture, BlendFunc blend, uint64_t &stamp, bool moved, bool &positionsOnly,
+                                  Sampling sampling)
 {
     positionsOnly = false;
     if (!d->inFrame)
         return nullptr;
-    joinBatch(texture, blend);
+    joinBatch(texture, blend, sampling);
     if (d->batchFull(1))
         flush();
     ++m_quads;

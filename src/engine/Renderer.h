@@ -55,7 +55,8 @@ public:
     // `moved` says its world transform changed since the stamped write. When the quad still holds
     // that write and only the place changed, it is returned with `positionsOnly` set: the corners'
     // positions are the drawer's to rewrite, the rest stays as the stamped write left it.
-    Quad *retainMovableQuad(Texture *texture, BlendFunc blend, uint64_t &stamp, bool moved, bool &positionsOnly);
+    Quad *retainMovableQuad(Texture *texture, BlendFunc blend, uint64_t &stamp, bool moved, bool &positionsOnly,
+                            Sampling sampling = Sampling::Smooth);
     // A triangle list: `count` vertices, three per triangle (a trailing incomplete triangle is ignored).
     // `texture` null draws plain coloured triangles. Batched together with quads.
     void drawTriangles(Texture *texture, BlendFunc blend, const Vertex *vertices, int count);
