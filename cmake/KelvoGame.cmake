@@ -20,6 +20,8 @@ function(kelvo_add_game target)
     add_executable(${target} ${main_source})
     qt_add_resources(${target} ${target}_documents PREFIX / BASE ${GAME_GAME_DIR} FILES ${game_files})
     target_link_libraries(${target} PRIVATE Kelvo::runner)
+    # Installed, the game still finds Kelvo's shared libraries wherever Kelvo itself was installed.
+    set_target_properties(${target} PROPERTIES INSTALL_RPATH_USE_LINK_PATH TRUE)
     include(GNUInstallDirs)
     install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endfunction()

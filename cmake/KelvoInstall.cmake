@@ -1,4 +1,4 @@
-# `cmake --install`: the libraries (static, with the module's compiled documents), the runner, the headers a
+# `cmake --install`: the libraries (shared, the module's compiled documents inside), the runner, the headers a
 # game's own code includes, the QML module's descriptions for tools, and the package find_package(Kelvo) reads.
 include(CMakePackageConfigHelpers)
 
@@ -9,6 +9,7 @@ set_target_properties(kelvorunner PROPERTIES EXPORT_NAME runner)
 get_property(_kelvo_qml_targets GLOBAL PROPERTY KELVO_QML_OUTPUT_TARGETS)
 install(TARGETS kelvoengine kelvohost kelvocore kelvo kelvorunner ${_kelvo_qml_targets}
     EXPORT KelvoTargets
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
     OBJECTS DESTINATION ${CMAKE_INSTALL_LIBDIR}/kelvo-objects)
 install(TARGETS kelvo-runner RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -1,6 +1,6 @@
-# `make package` (cpack): a Debian package of the installed tree. The runner's shared-library dependencies are
-# found by dpkg-shlibdeps; the QML modules it loads at run time and the development packages a game's own
-# build needs (the libraries are static) are named here.
+# `make package` (cpack): a Debian package of the installed tree. The shared-library dependencies of the runner
+# and of Kelvo's libraries are found by dpkg-shlibdeps; the QML modules they load at run time and the development
+# packages a game's own build needs (the CMake package finds them) are named here.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kelvo)
 set(CPACK_PACKAGE_VENDOR "Kelvo")

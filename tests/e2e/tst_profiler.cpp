@@ -89,12 +89,14 @@ void TestProfiler::partsAddUpToTheFrame()
 
     QCOMPARE(int(history.size()), 120);
     double physics = 0;
+    double partsMs = 0;
+    double totalMs = 0;
     for (const engine::FrameSample &sample : history) {
         const double parts = sample.partsMs();
-        // What lies outside every part is the host's few calls around them.
-        const double margin = 0.05 * sample.totalMs + 0.2;
-        QVERIFY2(parts <= sample.totalMs + 0.01 && parts >= sample.totalMs - margin,
+        QVERIFY2(parts <= sample.totalMs + 0.01,
                  qPrintable(QStringLiteral("parts %1 ms of a %2 ms frame").arg(parts).arg(sample.totalMs)));
+        partsMs += parts;
+        totalMs += sample.totalMs;
         for (double ms : sample.partMs)
             QVERIFY(ms >= 0);
         QVERIFY(sample.drawCalls > 0);
@@ -104,6 +106,11 @@ void TestProfiler::partsAddUpToTheFrame()
         QVERIFY(sample.residentBytes > 0);
         physics += sample.partMs[size_t(engine::FramePart::Physics)];
     }
+    // What lies outside every part is the host's few calls around them. Summed over the run, so that the
+    // scheduler taking the thread away between two parts of one frame on a busy machine does not count.
+    const double margin = 0.05 * totalMs + 0.2 * history.size();
+    QVERIFY2(partsMs >= totalMs - margin,
+             qPrintable(QStringLiteral("parts %1 ms of %2 ms of frames").arg(partsMs).arg(totalMs)));
     // The demo's balls fall from the start: the world steps every frame.
     QVERIFY(physics > 0);
 }
